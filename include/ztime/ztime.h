@@ -1,0 +1,125 @@
+// ztime: local time for unsigned 32-bit instants, 1970-01-01 00:00:00 to
+// 2106-02-07 06:28:15 UTC, with the POSIX time interface.
+//
+// Everything lives in namespace ztime, so this header can stand beside
+// <ctime> and <cstdlib>: ztime::localtime never calls ::localtime, and
+// ztime::time_t is not ::time_t.
+//
+// The engine keeps process-wide state (the local rule set, the UTC rule set,
+// tzname, the static results of localtime, gmtime and asctime). It allocates
+// nothing, takes no locks and is not reentrant: use it from one thread.
+#ifndef ZTIME_ZTIME_H
+#define ZTIME_ZTIME_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ztime {
+
+// Seconds since 1970-01-01 00:00:00 UTC. Every value is an instant; there are
+// none before 1970. mktime uses 4294967295 (the bits of -1) as its failure
+// value, which is also the valid instant 2106-02-07 06:28:15 UTC.
+using time_t = std::uint32_t;
+
+// A broken-down time: the nine standard fields in their standard order, then
+// the zone abbreviation in force and the offset east of UTC in seconds.
+// tm_year counts from 1900; tm_sec is 60 (or 61) only on an inserted leap
+// second. tm_zone_name points into a process-wide rule set: it never dangles,
+// but the text behind it changes when that rule set is rebuilt.
+struct tm {
+    int tm_sec;
+    int tm_min;
+    int tm_hour;
+    int tm_mday;
+    int tm_mon;
+    int tm_year;
+    int tm_wday;
+    int tm_yday;
+    int tm_isdst;
+    const char* tm_zone_name;
+    int tm_utc_offset;
+};
+
+// tzname[0] is the standard-time abbreviation, tzname[1] the daylight-saving
+// one; "   " (three spaces) while no abbreviation of that kind is known.
+// tzset rewrites both, and every local conversion rewrites the entry of the
+// type it finds.
+extern char* tzname[2];
+
+// Selects local time from TZ: a zone file (":Name", "Name" or a path) read
+// from the zone directory ($TZDIR, else $ZTDIR/zoneinfo, else "./"); failing
+// that a POSIX TZ string such as "EST5EDT,M3.2.0,M11.1.0" (never for a value
+// that begins with ':'); failing that UTC. An empty TZ is UTC; with TZ unset
+// the first call selects the default zone ($ZTDIR/etc/localtime, or
+// /etc/localtime) and later calls keep whatever zone is in force.
+// Unlike the internal call that localtime and mktime make, this one always
+// looks at TZ, so it also sees a TZ changed through the host's setenv.
+// It never fails: anything it cannot read selects UTC.
+void tzset();
+
+// Local broken-down time of *instant. Calls tzset first (cheap while the
+// environment is unchanged through ztime::putenv), then fills and returns a
+// static record that every localtime call overwrites. Writes tzname.
+tm* localtime(const time_t* instant);
+
+// As localtime, into the caller's record, without calling tzset: converts
+// under the zone of the last selection (UTC with an empty abbreviation before
+// the first). Writes tzname.
+tm* localtime_r(const time_t* instant, tm* result);
+
+// UTC broken-down time of *instant into a static record of its own (not the
+// one of localtime). Honours the leap seconds of the zone file "GMT" when
+// there is one. Leaves tzname alone.
+tm* gmtime(const time_t* instant);
+
+// The instant whose local reading is *record, its fields brought into range
+// first (tm_mon 12 is next January, tm_mday 0 the last day of the month
+// before). tm_isdst -1 takes the reading the search meets first; 0 or 1 asks
+// for standard or daylight time and may move a time inside a gap. On success
+// rewrites *record with the full reading of the instant. Calls tzset.
+// Returns 4294967295 when no instant has the reading, and with errno EINVAL
+// for a null record; the record then is as passed in (a tm_isdst above 1
+// having become 1).
+time_t mktime(tm* record);
+
+// "Thu Jan  1 00:00:00 1970\n" for *record. A weekday or month outside the
+// tables prints "???". Returns buffer, which must hold 26 bytes; a text that
+// would need more than 26 bytes with its NUL gives null with errno EOVERFLOW
+// and leaves the buffer alone.
+char* asctime_r(const tm* record, char* buffer);
+
+// asctime_r into a static buffer that asctime and ctime share.
+char* asctime(const tm* record);
+
+// asctime_r of localtime_r of *instant: converts under the zone of the last
+// selection, without calling tzset.
+char* ctime_r(const time_t* instant, char* buffer);
+
+// asctime of localtime of *instant: selects the zone from TZ first.
+char* ctime(const time_t* instant);
+
+// Formats *record under format into buffer, at most size bytes with the NUL.
+// Conversions: %a %A %b %B %c %C %d %D %e %F %g %G %h %H %I %j %k %l %m %M %n
+// %p %P %r %R %s %S %t %T %u %U %V %w %W %x %X %y %Y %z %Z %%, flags _ - 0 ^ #
+// and the modifiers E and O (accepted, no effect). Names are English, %Z is
+// tm_zone_name. Any other conversion character prints as itself. There are
+// no field widths. Returns the count of characters written without the NUL,
+// or 0 when the result needs size bytes or more (the buffer then holds its
+// first size characters, unterminated), when a name is asked for with
+// tm_wday or tm_mon out of range, for %Z with a null tm_zone_name, and for %s
+// when mktime fails. An empty result also returns 0.
+std::size_t strftime(char* buffer, std::size_t size, const char* format,
+                     const tm* record);
+
+// The host environment's value of name, or null when unset.
+const char* getenv(const char* name);
+
+// "NAME=value" sets NAME, "NAME" removes it; the environment keeps its own
+// copy. Returns 0, also when nothing changed, or -1 with errno ENOMEM.
+// Change TZ through this function (it moves the counter that makes the
+// internal tzset cheap), or call tzset() after changing it any other way.
+int putenv(const char* text);
+
+}  // namespace ztime
+
+#endif  // ZTIME_ZTIME_H

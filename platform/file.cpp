@@ -1,0 +1,73 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ztime/ztime.h"
+
+namespace ztime {
+
+namespace {
+
+constexpr char ENV_PREFIX[] = "/dev/env/";
+constexpr std::size_t ENV_PREFIX_LENGTH = sizeof ENV_PREFIX - 1;
+constexpr std::size_t RESOLVED_PATH_MAX = 4096;
+
+// "/dev/env/NAME/rest" becomes the value of NAME followed by "/rest". Returns
+// the path to open, or null when the result would not fit.
+const char* resolve_env_path(const char* path, char* resolved) {
+    if (std::strncmp(path, ENV_PREFIX, ENV_PREFIX_LENGTH) != 0) return path;
+    const char* name = path + ENV_PREFIX_LENGTH;
+    const char* rest = std::strchr(name, '/');
+    if (rest == nullptr) rest = name + std::strlen(name);
+    std::size_t name_length = std::size_t(rest - name);
+    char variable[RESOLVED_PATH_MAX];
+    if (name_length >= sizeof variable) return nullptr;
+    std::memcpy(variable, name, name_length);
+    variable[name_length] = '\0';
+    const char* value = ztime::getenv(variable);
+    if (value == nullptr) value = "";
+    std::size_t value_length = std::strlen(value);
+    std::size_t rest_length = std::strlen(rest);
+    if (value_length + rest_length >= RESOLVED_PATH_MAX) return nullptr;
+    std::memcpy(resolved, value, value_length);
+    std::memcpy(resolved + value_length, rest, rest_length + 1);
+    return resolved;
+}
+
+}  // namespace
+
+file_status read_file(const char* path, unsigned char* buffer,
+                      std::size_t capacity, std::size_t* length) {
+    char resolved[RESOLVED_PATH_MAX];
+    const char* real_path = resolve_env_path(path, resolved);
+    if (real_path == nullptr || real_path[0] == '\0') return file_status::open_failed;
+
+    int descriptor;
+    do {
+        descriptor = ::open(real_path, O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return file_status::open_failed;
+
+    std::size_t total = 0;
+    bool read_error = false;
+    while (total < capacity) {
+        ssize_t got = ::read(descriptor, buffer + total, capacity - total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            read_error = true;
+            break;
+        }
+        if (got == 0) break;
+        total += std::size_t(got);
+    }
+    if (::close(descriptor) != 0 && errno != EINTR) return file_status::close_failed;
+    if (read_error) return file_status::read_failed;
+    *length = total;
+    return file_status::ok;
+}
+
+}  // namespace ztime

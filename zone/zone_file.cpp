@@ -1,0 +1,1 @@
+#include "zone/engine.h"
