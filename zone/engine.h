@@ -56,6 +56,7 @@ enum class zone_reason {
 enum class footer_outcome {
     not_wanted,       // the caller asked for no footer (the nested load)
     absent,           // version 1, or no complete footer in the bytes read
+    too_long,         // a footer longer than any TZ string the engine keeps
     too_many_types,   // no room for two more types
     refused,          // the footer's TZ string was refused
     not_two_types,    // the footer has no daylight saving
@@ -97,10 +98,9 @@ struct zone_load_result {
 // anything. With want_footer 0 a version-2 footer is never merged.
 int load_zone_file(const char* name, zone_rules* rules, int want_footer);
 
-// The same, saying why; path receives the path that was (or would have been)
-// opened when it is not null, ZONE_PATH_MAX + 1 bytes.
+// The same, saying why.
 zone_load_result load_zone_file_explained(const char* name, zone_rules* rules,
-                                          int want_footer, char* path);
+                                          int want_footer);
 
 // Decodes a zone image held in memory: the file path, the built-in image,
 // tests and fuzzers all come through here.
@@ -185,13 +185,17 @@ constexpr time_t MKTIME_FAILURE = 4294967295u;
 
 int normalize_with_carry(int* larger, int* smaller, int base);
 int compare_broken_down(const tm& first, const tm& second);
-time_t find_instant_pass(const tm* record, int* success, int carry_seconds);
-time_t find_instant(const tm* record, int* success);
+// Both write the caller's record only when they find the instant.
+time_t find_instant_pass(tm* record, int* success, int carry_seconds);
+time_t find_instant(tm* record, int* success);
 
 // ---- Events for the command-line tool --------------------------------------
 
 // What zone selection did, step by step. The tool installs a sink to show
-// the road a TZ value takes; the engine's results do not depend on it.
+// the road a TZ value takes; the engine's results do not depend on it. Each
+// event is reported when its step ends, so the steps inside a load or a
+// parse (the footer, "posixrules") arrive before the step that holds them,
+// one depth further in.
 enum class zone_event_kind {
     file_load,       // a zone file load: path, load result
     tz_string,       // a TZ-string parse: text, parse result

@@ -1,1 +1,213 @@
+// Broken-down local time to an instant: mktime, by bisection over every
+// instant with the local conversion as the probe.
+#include <cerrno>
+#include <climits>
+
 #include "zone/engine.h"
+
+namespace ztime {
+
+namespace {
+
+constexpr int DAYS_PER_400_YEARS = 146097;
+
+bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
+
+}  // namespace
+
+int normalize_with_carry(int* larger, int* smaller, int base) {
+    int units = *smaller;
+    int delta = units >= 0 ? units / base : -1 - (-1 - units) / base;
+    *smaller = int(std::int64_t(units) - std::int64_t(delta) * base);
+    if ((*larger >= 0 && delta > INT_MAX - *larger) || (*larger < 0 && delta < INT_MIN - *larger)) {
+        return 1;
+    }
+    *larger += delta;
+    return 0;
+}
+
+int compare_broken_down(const tm& first, const tm& second) {
+    const int first_fields[] = {first.tm_year, first.tm_mon, first.tm_mday,
+                                first.tm_hour, first.tm_min, first.tm_sec};
+    const int second_fields[] = {second.tm_year, second.tm_mon, second.tm_mday,
+                                 second.tm_hour, second.tm_min, second.tm_sec};
+    for (int i = 0; i < 6; ++i) {
+        if (first_fields[i] != second_fields[i]) return first_fields[i] < second_fields[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
+    *success = 0;
+    tm wanted = *record;
+
+    if (carry_seconds && normalize_with_carry(&wanted.tm_min, &wanted.tm_sec, 60)) {
+        return MKTIME_FAILURE;
+    }
+    if (normalize_with_carry(&wanted.tm_hour, &wanted.tm_min, 60)) return MKTIME_FAILURE;
+    if (normalize_with_carry(&wanted.tm_mday, &wanted.tm_hour, 24)) return MKTIME_FAILURE;
+    int years_in_months = wanted.tm_mon;
+    if (normalize_with_carry(&wanted.tm_year, &years_in_months, 12)) return MKTIME_FAILURE;
+    wanted.tm_mon = years_in_months;
+    if (wanted.tm_year > INT_MAX - 1900) return MKTIME_FAILURE;
+    int year = wanted.tm_year + 1900;
+    int after_february = wanted.tm_mon > 1;
+
+    // Days of month not positive: borrow whole years, 400 at a time while
+    // that many are owed (every 400 years hold the same days).
+    while (wanted.tm_mday <= -DAYS_PER_400_YEARS && year > INT_MIN + 400) {
+        year -= 400;
+        wanted.tm_mday += DAYS_PER_400_YEARS;
+    }
+    while (wanted.tm_mday <= 0) {
+        if (year == INT_MIN) return MKTIME_FAILURE;
+        --year;
+        wanted.tm_mday += year_lengths[leap(after_february ? year + 1 : year)];
+    }
+    while (wanted.tm_mday > DAYS_PER_400_YEARS + 366 && year < INT_MAX - 400) {
+        year += 400;
+        wanted.tm_mday -= DAYS_PER_400_YEARS;
+    }
+    while (wanted.tm_mday > 366) {
+        wanted.tm_mday -= year_lengths[leap(after_february ? year + 1 : year)];
+        if (year == INT_MAX) return MKTIME_FAILURE;
+        ++year;
+    }
+    for (;;) {
+        int month_length = month_lengths[leap(year)][wanted.tm_mon];
+        if (wanted.tm_mday <= month_length) break;
+        wanted.tm_mday -= month_length;
+        if (++wanted.tm_mon == 12) {
+            wanted.tm_mon = 0;
+            if (year == INT_MAX) return MKTIME_FAILURE;
+            ++year;
+        }
+    }
+    if (!fits_int(std::int64_t(year) - 1900)) return MKTIME_FAILURE;
+    wanted.tm_year = year - 1900;
+
+    // The search looks for a second within 0..59; the rest is added back.
+    int set_aside = 0;
+    if (wanted.tm_sec < 0 || wanted.tm_sec > 59) {
+        if (wanted.tm_year > 69) {
+            set_aside = wanted.tm_sec;
+            wanted.tm_sec = 0;
+        } else {
+            if (!fits_int(std::int64_t(wanted.tm_sec) - 59)) return MKTIME_FAILURE;
+            set_aside = wanted.tm_sec - 59;
+            wanted.tm_sec = 59;
+        }
+    }
+
+    tm probe;
+    time_t lo = 0;
+    time_t hi = MKTIME_FAILURE;
+    time_t t;
+    for (;;) {
+        t = lo / 2 + hi / 2;
+        if (t < lo) {
+            t = lo;
+        } else if (t > hi) {
+            t = hi;
+        }
+        int direction;
+        if (local_to_broken_down(&t, &probe) == nullptr) {
+            direction = t == 0 ? -1 : 1;
+        } else {
+            direction = compare_broken_down(probe, wanted);
+        }
+        if (direction == 0) break;
+        if (t == lo) {
+            if (lo == MKTIME_FAILURE) return MKTIME_FAILURE;
+            t = ++lo;
+        } else if (t == hi) {
+            if (hi == 0) return MKTIME_FAILURE;
+            t = --hi;
+        }
+        if (lo > hi) return MKTIME_FAILURE;
+        if (direction > 0) {
+            hi = t;
+        } else {
+            lo = t;
+        }
+    }
+
+    // A requested flag the match lacks: the same reading under a type that
+    // has it, one pair of offsets at a time.
+    if (wanted.tm_isdst >= 0 && wanted.tm_isdst != probe.tm_isdst) {
+        const zone_rules& rules = local_rules;
+        bool found = false;
+        for (int i = rules.type_count - 1; i >= 0 && !found; --i) {
+            if (rules.types[i].is_dst != wanted.tm_isdst) continue;
+            for (int j = rules.type_count - 1; j >= 0; --j) {
+                if (rules.types[j].is_dst == wanted.tm_isdst) continue;
+                time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
+                if (local_to_broken_down(&moved, &probe) != nullptr &&
+                    compare_broken_down(probe, wanted) == 0 && probe.tm_isdst == wanted.tm_isdst) {
+                    t = moved;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) return MKTIME_FAILURE;
+    }
+
+    time_t sum = t + time_t(set_aside);
+    if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
+    t = sum;
+    if (local_to_broken_down(&t, record) == record) *success = 1;
+    return t;
+}
+
+time_t find_instant(tm* record, int* success) {
+    time_t t = find_instant_pass(record, success, 0);
+    if (*success) return t;
+    return find_instant_pass(record, success, 1);
+}
+
+time_t mktime(tm* record) {
+    tzset_if_changed();
+    if (record == nullptr) {
+        errno = EINVAL;
+        return MKTIME_FAILURE;
+    }
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    int success;
+    time_t t = find_instant(record, &success);
+    if (success || record->tm_isdst < 0) return t;
+
+    // Retry with the time moved by the difference between the offsets of a
+    // type with the requested flag and one without, newest types first.
+    const zone_rules& rules = local_rules;
+    if (rules.transition_count == 0) return MKTIME_FAILURE;
+    bool seen[MAX_TYPES] = {};
+    int listed[MAX_TYPES];
+    int listed_count = 0;
+    for (int k = rules.transition_count - 1; k >= 0; --k) {
+        int type = rules.transition_types[k];
+        if (seen[type]) continue;
+        seen[type] = true;
+        listed[listed_count++] = type;
+    }
+    for (int a = 0; a < listed_count; ++a) {
+        const local_time_type& from = rules.types[listed[a]];
+        if (from.is_dst != record->tm_isdst) continue;
+        for (int b = 0; b < listed_count; ++b) {
+            const local_time_type& to = rules.types[listed[b]];
+            if (to.is_dst == record->tm_isdst) continue;
+            std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
+            // A pair whose adjustment would overflow tm_sec counts as failed.
+            if (!fits_int(record->tm_sec + shift)) continue;
+            record->tm_sec = int(record->tm_sec + shift);
+            record->tm_isdst = !record->tm_isdst;
+            t = find_instant(record, &success);
+            if (success) return t;
+            record->tm_sec = int(record->tm_sec - shift);
+            record->tm_isdst = !record->tm_isdst;
+        }
+    }
+    return MKTIME_FAILURE;
+}
+
+}  // namespace ztime

@@ -1,1 +1,343 @@
+// parse_tz_rule: POSIX TZ strings such as "EST5EDT,M3.2.0,M11.1.0", their
+// scanners, and the expansion of a rule into transitions from 1970 on.
+#include <cstring>
+
 #include "zone/engine.h"
+
+namespace ztime {
+
+extern int event_nesting;
+
+const char DEFAULT_DST_RULE[] = ",M4.1.0,M10.5.0";
+
+const int year_lengths[2] = {365, 366};
+const int month_lengths[2][12] = {
+    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+};
+
+namespace {
+
+constexpr int SECONDS_PER_DAY = 86400;
+constexpr int DEFAULT_TIME_OF_DAY = 7200;
+constexpr std::int64_t LAST_INSTANT = 4294967295;
+
+bool ends_unquoted_name(char c) {
+    return c == '\0' || (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '+';
+}
+
+// <any bytes but NUL and '>'>, or a run up to NUL, a digit, ',', '-' or '+'.
+// Returns the position after the name, or null for a '<' without its '>'.
+const char* scan_name(const char* p, const char** name, std::size_t* length) {
+    if (*p == '<') {
+        const char* close = p + 1;
+        while (*close != '\0' && *close != '>') ++close;
+        if (*close == '\0') return nullptr;
+        *name = p + 1;
+        *length = std::size_t(close - (p + 1));
+        return close + 1;
+    }
+    const char* end = p;
+    while (!ends_unquoted_name(*end)) ++end;
+    *name = p;
+    *length = std::size_t(end - p);
+    return end;
+}
+
+// rule_instant in full width: the true instant, before it is fitted into
+// the unsigned range.
+std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_date& rule,
+                               int offset) {
+    int is_leap = leap(year);
+    std::int64_t day_start = year_start;
+    switch (rule.kind) {
+        case RULE_JULIAN_DAY:
+            // February 29 is never counted: day 60 is March 1 in every year.
+            day_start += std::int64_t(rule.day - 1) * SECONDS_PER_DAY;
+            if (is_leap && rule.day >= 60) day_start += SECONDS_PER_DAY;
+            break;
+        case RULE_DAY_OF_YEAR:
+            day_start += std::int64_t(rule.day) * SECONDS_PER_DAY;
+            break;
+        default: {
+            const int* lengths = month_lengths[is_leap];
+            for (int m = 0; m < rule.month - 1; ++m) day_start += std::int64_t(lengths[m]) * SECONDS_PER_DAY;
+            // Zeller's congruence: the weekday of the month's first day, 0 Sunday.
+            int m1 = (rule.month + 9) % 12 + 1;
+            int yy0 = rule.month <= 2 ? year - 1 : year;
+            int yy1 = yy0 / 100;
+            int yy2 = yy0 % 100;
+            int first_weekday = ((26 * m1 - 2) / 10 + 1 + yy2 + yy2 / 4 + yy1 / 4 - 2 * yy1) % 7;
+            if (first_weekday < 0) first_weekday += 7;
+            int day = rule.day - first_weekday;
+            if (day < 0) day += 7;
+            // Week 5 means the last such weekday: stop at the month's end.
+            for (int w = 1; w < rule.week; ++w) {
+                if (day + 7 >= lengths[rule.month - 1]) break;
+                day += 7;
+            }
+            day_start += std::int64_t(day) * SECONDS_PER_DAY;
+            break;
+        }
+    }
+    return day_start + rule.time_of_day + offset;
+}
+
+// Appends a transition, keeping the times ascending within the unsigned
+// range: an instant past the last one is dropped, one below 0 or below the
+// previous transition is held there. Returns 0 when the instant is dropped.
+int append_transition(zone_rules* rules, std::int64_t when, int type) {
+    if (when > LAST_INSTANT) return 0;
+    if (when < 0) when = 0;
+    int count = rules->transition_count;
+    if (count > 0 && when < std::int64_t(rules->transition_times[count - 1])) {
+        when = rules->transition_times[count - 1];
+    }
+    rules->transition_times[count] = time_t(when);
+    rules->transition_types[count] = static_cast<unsigned char>(type);
+    rules->transition_count = count + 1;
+    return 1;
+}
+
+void set_type(local_time_type* type, int posix_offset, int is_dst, int abbrev_index) {
+    type->utc_offset = -posix_offset;
+    type->is_dst = is_dst;
+    type->abbrev_index = abbrev_index;
+    type->is_std = 0;
+    type->is_ut = 0;
+}
+
+// Two transitions a year from 1970 while the year starts inside the range.
+// Type 0 is daylight time, type 1 standard time.
+void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_date& end_rule,
+                  int std_offset, int dst_offset) {
+    rules->transition_count = 0;
+    rules->default_type = 1;
+    std::int64_t year_start = 0;
+    for (int year = 1970;; ++year) {
+        // Daylight time starts on the standard clock and ends on the daylight one.
+        std::int64_t start = rule_instant_wide(year_start, year, start_rule, std_offset);
+        std::int64_t end = rule_instant_wide(year_start, year, end_rule, dst_offset);
+        if (start > end) {
+            // South of the equator the year begins in daylight time.
+            if (year == 1970) rules->default_type = 0;
+            append_transition(rules, end, 1);
+            append_transition(rules, start, 0);
+        } else {
+            append_transition(rules, start, 0);
+            append_transition(rules, end, 1);
+        }
+        year_start += std::int64_t(year_lengths[leap(year)]) * SECONDS_PER_DAY;
+        if (year_start > LAST_INSTANT || rules->transition_count > MAX_TRANSITIONS - 2) break;
+    }
+}
+
+// The "posixrules" transitions re-timed from that zone's standard clock onto
+// the string's, their types reduced to standard (0) and daylight (1) time.
+void retime_posixrules(zone_rules* rules, int std_offset) {
+    int count = rules->transition_count;
+    int rules_std_offset = 0;  // the "posixrules" zone's own, POSIX sense
+    for (int k = 0; k < count; ++k) {
+        const local_time_type& type = rules->types[rules->transition_types[k]];
+        if (!type.is_dst) {
+            rules_std_offset = -type.utc_offset;
+            break;
+        }
+    }
+    rules->transition_count = 0;
+    for (int k = 0; k < count; ++k) {
+        const local_time_type& type = rules->types[rules->transition_types[k]];
+        std::int64_t when = rules->transition_times[k];
+        // A transition into daylight time moves by the standard-clock
+        // difference as well; a time given in UT stays.
+        if (!type.is_ut) when += std::int64_t(std_offset) - rules_std_offset;
+        int is_dst = type.is_dst;
+        if (!is_dst) rules_std_offset = -type.utc_offset;
+        append_transition(rules, when, is_dst);
+    }
+}
+
+tz_parse_result parse_result(tz_reason reason, const char* text, const char* at) {
+    return {reason, at - text};
+}
+
+tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
+    const char* std_name;
+    std::size_t std_length;
+    int std_offset = 0;
+    const char* p;
+    if (last_ditch) {
+        std_name = text;
+        std_length = std::strlen(text);
+        p = text + std_length;
+        if (std_length > MAX_ABBREV_CHARS) std_length = MAX_ABBREV_CHARS;
+    } else {
+        p = scan_name(text, &std_name, &std_length);
+        if (p == nullptr) return parse_result(tz_reason::unterminated_std_name, text, text);
+        if (*p == '\0') return parse_result(tz_reason::missing_std_offset, text, p);
+        const char* offset_start = p;
+        p = scan_offset(p, &std_offset);
+        if (p == nullptr) return parse_result(tz_reason::bad_std_offset, text, offset_start);
+    }
+
+    // From here on rules is overwritten; a refusal leaves it unusable.
+    int defaults_loaded = load_zone_file("posixrules", rules, 0) == 0;
+    if (!defaults_loaded) rules->leap_count = 0;
+
+    const char* dst_name = nullptr;
+    std::size_t dst_length = 0;
+    if (*p == '\0') {
+        rules->type_count = 1;
+        set_type(&rules->types[0], std_offset, 0, 0);
+        rules->transition_count = 0;
+        rules->default_type = 0;
+    } else {
+        const char* dst_start = p;
+        p = scan_name(p, &dst_name, &dst_length);
+        if (p == nullptr) return parse_result(tz_reason::unterminated_dst_name, text, dst_start);
+        int dst_offset = std_offset - 3600;
+        if (*p != ',' && *p != ';' && *p != '\0') {
+            const char* offset_start = p;
+            p = scan_offset(p, &dst_offset);
+            if (p == nullptr) return parse_result(tz_reason::bad_dst_offset, text, offset_start);
+            if (*p != ',' && *p != ';' && *p != '\0') {
+                return parse_result(tz_reason::junk_after_dst_offset, text, p);
+            }
+        }
+        int dst_abbrev_index = int(std_length) + 1;
+        if (*p == '\0' && defaults_loaded) {
+            retime_posixrules(rules, std_offset);
+            rules->type_count = 2;
+            set_type(&rules->types[0], std_offset, 0, 0);
+            set_type(&rules->types[1], dst_offset, 1, dst_abbrev_index);
+            rules->default_type = 0;
+        } else {
+            const char* rule_text = *p == '\0' ? DEFAULT_DST_RULE + 1 : p + 1;
+            rule_date start_rule;
+            rule_date end_rule;
+            const char* q = scan_rule(rule_text, &start_rule);
+            if (q == nullptr) return parse_result(tz_reason::bad_start_date, text, rule_text);
+            if (*q != ',') return parse_result(tz_reason::missing_end_date, text, q);
+            const char* end_text = q + 1;
+            q = scan_rule(end_text, &end_rule);
+            if (q == nullptr) return parse_result(tz_reason::bad_end_date, text, end_text);
+            if (*q != '\0') return parse_result(tz_reason::junk_after_end_date, text, q);
+            p = q;
+            rules->type_count = 2;
+            set_type(&rules->types[0], dst_offset, 1, dst_abbrev_index);
+            set_type(&rules->types[1], std_offset, 0, 0);
+            expand_rules(rules, start_rule, end_rule, std_offset, dst_offset);
+        }
+    }
+
+    // A daylight part without a name still gets its own (empty) abbreviation.
+    bool has_dst = rules->type_count == 2;
+    std::size_t abbrev_length = has_dst ? std_length + dst_length + 2 : std_length + 1;
+    rules->abbrev_length = int(abbrev_length);
+    if (abbrev_length > MAX_ABBREV_CHARS + 1) return parse_result(tz_reason::names_too_long, text, p);
+    std::memcpy(rules->abbrevs, std_name, std_length);
+    rules->abbrevs[std_length] = '\0';
+    if (has_dst) {
+        std::memcpy(rules->abbrevs + std_length + 1, dst_name, dst_length);
+        rules->abbrevs[std_length + 1 + dst_length] = '\0';
+    }
+    return parse_result(tz_reason::accepted, text, p);
+}
+
+}  // namespace
+
+// Digits only, leading zeros allowed; null past max (checked digit by digit,
+// so nothing overflows) or below min.
+const char* scan_number(const char* p, int* value, int min, int max) {
+    if (p == nullptr || *p < '0' || *p > '9') return nullptr;
+    int number = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        number = number * 10 + (*p - '0');
+        if (number > max) return nullptr;
+    }
+    if (number < min) return nullptr;
+    *value = number;
+    return p;
+}
+
+// hh[:mm[:ss]], hours 0-167, minutes 0-59, seconds 0-60
+const char* scan_hms(const char* p, int* seconds) {
+    int hours;
+    p = scan_number(p, &hours, 0, 167);
+    if (p == nullptr) return nullptr;
+    int total = hours * 3600;
+    if (*p == ':') {
+        int minutes;
+        p = scan_number(p + 1, &minutes, 0, 59);
+        if (p == nullptr) return nullptr;
+        total += minutes * 60;
+        if (*p == ':') {
+            int secs;
+            p = scan_number(p + 1, &secs, 0, 60);
+            if (p == nullptr) return nullptr;
+            total += secs;
+        }
+    }
+    *seconds = total;
+    return p;
+}
+
+// [+|-]hh[:mm[:ss]], positive west of Greenwich
+const char* scan_offset(const char* p, int* seconds) {
+    if (*p == '-') {
+        p = scan_hms(p + 1, seconds);
+        if (p != nullptr) *seconds = -*seconds;
+        return p;
+    }
+    if (*p == '+') ++p;
+    return scan_hms(p, seconds);
+}
+
+// Jn | n | Mm.w.d, then [/hh[:mm[:ss]]]
+const char* scan_rule(const char* p, rule_date* rule) {
+    if (*p == 'J') {
+        rule->kind = RULE_JULIAN_DAY;
+        p = scan_number(p + 1, &rule->day, 1, 365);
+    } else if (*p == 'M') {
+        rule->kind = RULE_MONTH_WEEK_DAY;
+        p = scan_number(p + 1, &rule->month, 1, 12);
+        if (p == nullptr || *p != '.') return nullptr;
+        p = scan_number(p + 1, &rule->week, 1, 5);
+        if (p == nullptr || *p != '.') return nullptr;
+        p = scan_number(p + 1, &rule->day, 0, 6);
+    } else if (*p >= '0' && *p <= '9') {
+        rule->kind = RULE_DAY_OF_YEAR;
+        p = scan_number(p, &rule->day, 0, 365);
+    } else {
+        return nullptr;
+    }
+    if (p == nullptr) return nullptr;
+    if (*p == '/') return scan_hms(p + 1, &rule->time_of_day);
+    rule->time_of_day = DEFAULT_TIME_OF_DAY;
+    return p;
+}
+
+time_t rule_instant(time_t year_start, int year, const rule_date& rule, int offset) {
+    return time_t(rule_instant_wide(year_start, year, rule, offset));
+}
+
+tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int last_ditch) {
+    int depth = event_nesting++;
+    tz_parse_result result = parse(text, rules, last_ditch);
+    --event_nesting;
+    if (zone_events != nullptr) {
+        zone_event event{};
+        event.kind = zone_event_kind::tz_string;
+        event.depth = depth;
+        event.text = text;
+        event.parse = result;
+        zone_events(event);
+    }
+    return result;
+}
+
+int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
+    return parse_tz_rule_explained(text, rules, last_ditch).reason == tz_reason::accepted ? 0 : -1;
+}
+
+}  // namespace ztime
