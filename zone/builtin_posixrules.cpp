@@ -1,1 +1,0 @@
-#include "zone/engine.h"
