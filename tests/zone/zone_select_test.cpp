@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/environment.h"
@@ -88,7 +89,7 @@ protected:
         ztime::start_new_run();
         ASSERT_EQ(ztime::putenv("TZ"), 0);
         forget_selection();
-        select();
+        watch_events();
     }
 
     void TearDown() override {
@@ -97,8 +98,8 @@ protected:
         ::unsetenv("ZTDIR");
     }
 
-    // The next selection starts from nothing, its events recorded afresh.
-    void select() {
+    // Records the events of the selections that follow, from an empty list.
+    void watch_events() {
         events.clear();
         ztime::zone_events = record_event;
     }
@@ -141,7 +142,7 @@ TEST_F(ZoneSelect, UnsetTzSelectsTheDefaultZoneOnce) {
     // still unset, so nothing is read again, by either form of tzset.
     zones.write("etc/localtime", build_tzif(fixture_zone("NEW", "NDT")));
     ASSERT_EQ(ztime::putenv("ZTIME_TEST_OTHER=1"), 0);
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     ztime::tzset();
     EXPECT_EQ(count_events(zone_event_kind::unchanged_unset), 2);
@@ -150,7 +151,7 @@ TEST_F(ZoneSelect, UnsetTzSelectsTheDefaultZoneOnce) {
 
     // The empty value equals the empty cache the default zone left.
     set_tz("");
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(count_events(zone_event_kind::cached), 1);
@@ -197,7 +198,7 @@ TEST_F(ZoneSelect, CachedValueIsComparedApartFromLetterCase) {
         ztime::tzname[0] = sentinel;
 
         set_tz(r.second);
-        select();
+        watch_events();
         ztime::tzset_if_changed();
         EXPECT_STREQ(ztime::tz_value_cache, r.same ? r.first : r.second);
         if (r.same) {
@@ -220,7 +221,7 @@ TEST_F(ZoneSelect, RemovingTzKeepsTheZoneInForce) {
     const std::vector<unsigned char> est5edt = snapshot_local_rules();
 
     ASSERT_EQ(ztime::putenv("TZ"), 0);
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(count_events(zone_event_kind::unchanged_unset), 1);
@@ -244,7 +245,7 @@ TEST_F(ZoneSelect, ValuesOfUpTo255CharactersAreCached) {
     EXPECT_EQ(ztime::local_source, 1);
     EXPECT_EQ(ztime::tz_value_cache, cached);
     EXPECT_STREQ(ztime::tzname[1], "EDT");
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     EXPECT_TRUE(events.empty());  // the one-comparison return
     ztime::tzset();
@@ -252,21 +253,21 @@ TEST_F(ZoneSelect, ValuesOfUpTo255CharactersAreCached) {
 
     const std::string too_long = padded(256);
     set_tz(too_long);
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     EXPECT_TRUE(parsed_as_tz_string(too_long));
     EXPECT_STREQ(ztime::tzname[1], "EDT");
     EXPECT_EQ(ztime::local_source, 0);
     EXPECT_EQ(ztime::tz_value_cache, cached) << "the cache keeps the value before";
     for (int call = 0; call < 2; ++call) {
-        select();
+        watch_events();
         ztime::tzset_if_changed();  // nothing changed, yet it reads TZ again
         EXPECT_TRUE(parsed_as_tz_string(too_long)) << "call " << call;
     }
 
     // The stale cache is not trusted while nothing is tied to it.
     set_tz(cached);
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     EXPECT_EQ(count_events(zone_event_kind::cached), 0);
     EXPECT_TRUE(parsed_as_tz_string(cached));
@@ -290,7 +291,7 @@ TEST_F(ZoneSelect, ColonValueIsNeverReadAsTzString) {
         SCOPED_TRACE(r.value);
         forget_selection();
         set_tz(r.value);
-        select();
+        watch_events();
         ztime::tzset();
         EXPECT_GE(count_events(zone_event_kind::file_load), 1);
         EXPECT_EQ(parsed_as_tz_string(r.value), r.parsed);
@@ -355,7 +356,7 @@ TEST_F(ZoneSelect, FallbackChain) {
         ztime::start_new_run();
         forget_selection();
         set_tz(r.value);
-        select();
+        watch_events();
         ztime::tzset();
         EXPECT_STREQ(ztime::tzname[0], r.standard);
         EXPECT_EQ(ztime::local_rules.leap_count, r.leap_count);
@@ -469,7 +470,7 @@ TEST_F(ZoneSelect, OnlyThePublicTzsetSeesTzChangedBehindTheCounter) {
 
     ASSERT_EQ(::setenv("TZ", "<TWO>-2", 1), 0);
     EXPECT_EQ(ztime::env_change_count, count);
-    select();
+    watch_events();
     ztime::tzset_if_changed();
     EXPECT_TRUE(events.empty());
     const ztime::time_t instant = 0;
