@@ -1,5 +1,6 @@
 // parse_tz_rule: POSIX TZ strings such as "EST5EDT,M3.2.0,M11.1.0", their
 // scanners, and the expansion of a rule into transitions from 1970 on.
+#include <climits>
 #include <cstring>
 
 #include "zone/engine.h"
@@ -247,12 +248,15 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
 }  // namespace
 
 // Digits only, leading zeros allowed; null past max (checked digit by digit,
-// so nothing overflows) or below min.
+// and before a digit that would carry the value past INT_MAX, so nothing
+// overflows whatever max is) or below min.
 const char* scan_number(const char* p, int* value, int min, int max) {
     if (p == nullptr || *p < '0' || *p > '9') return nullptr;
     int number = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        number = number * 10 + (*p - '0');
+        int digit = *p - '0';
+        if (number > (INT_MAX - digit) / 10) return nullptr;
+        number = number * 10 + digit;
         if (number > max) return nullptr;
     }
     if (number < min) return nullptr;
