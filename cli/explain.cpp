@@ -82,8 +82,6 @@ std::string byte_refusal(const refused_image& image, std::int32_t offset, const 
 std::string refusal_text(const selection_step& step) {
     const zone_load_result& load = step.load;
     const std::int32_t offset = load.offset;
-    static refused_image image;
-    image.read(step.text);
     switch (load.reason) {
         case zone_reason::loaded:
             return "loaded";
@@ -98,6 +96,14 @@ std::string refusal_text(const selection_step& step) {
             return "refused: closing the file failed";
         case zone_reason::read_failed:
             return "refused: the read failed";
+        default:
+            break;
+    }
+
+    // The decoder's checks: the bytes they looked at.
+    static refused_image image;
+    image.read(step.text);
+    switch (load.reason) {
         case zone_reason::too_short:
             return format_text("refused: %d bytes, fewer than the %d of a header", offset,
                                TZIF_HEADER_SIZE);
@@ -143,6 +149,8 @@ std::string refusal_text(const selection_step& step) {
         case zone_reason::isut_bad:
             return byte_refusal(image, offset, "the UT/local indicator of type",
                                 image.is_std_start() + image.isstdcnt, 1, "it must be 0 or 1");
+        default:
+            break;
     }
     return "refused";
 }
@@ -233,7 +241,51 @@ void print_caret(const std::string& text, std::ptrdiff_t position, int level) {
 
 // ---- The road ------------------------------------------------------------------
 
+// A step's place on the road, which names what it was for.
 enum class step_role { selection, fall_back, footer, defaults };
+
+const char* load_label(step_role role) {
+    switch (role) {
+        case step_role::defaults:
+            return "default rules, zone file";
+        case step_role::fall_back:
+            return "UTC, zone file";
+        default:
+            return "zone file";
+    }
+}
+
+const char* parse_label(step_role role) {
+    switch (role) {
+        case step_role::footer:
+            return "footer TZ string";
+        case step_role::fall_back:
+            return "UTC, built in: last-ditch TZ string";
+        default:
+            return "TZ string";
+    }
+}
+
+void print_parse(const selection_step& step, int level, step_role role) {
+    if (step.parse.reason == tz_reason::accepted) {
+        std::printf("%s \"%s\": accepted\n", parse_label(role), step.text.c_str());
+        return;
+    }
+    std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
+                step.text.c_str(), step.parse.position + 1,
+                parse_reason_text(step.parse.reason).c_str());
+    print_caret(step.text, step.parse.position, level + 2);
+}
+
+void print_fall_back(const selection_step& step) {
+    if (!step.has_text) {
+        std::puts("the default zone cannot be read: UTC");
+    } else if (step.text[0] == ':') {
+        std::puts("a value that begins with ':' names a zone file only, never a TZ string: UTC");
+    } else {
+        std::puts("neither a zone file nor a TZ string: UTC");
+    }
+}
 
 void print_step(const selection_step& step, int level, step_role role) {
     print_indent(level);
@@ -251,39 +303,21 @@ void print_step(const selection_step& step, int level, step_role role) {
             std::puts("TZ is unset: the zone in force stays");
             break;
         case zone_event_kind::utc_fallback:
-            if (!step.has_text) {
-                std::puts("the default zone cannot be read: UTC");
-            } else if (step.text[0] == ':') {
-                std::puts("a value that begins with ':' names a zone file only, "
-                          "never a TZ string: UTC");
-            } else {
-                std::puts("neither a zone file nor a TZ string: UTC");
-            }
+            print_fall_back(step);
             break;
         case zone_event_kind::file_load:
-            std::printf("%s %s: %s\n", role == step_role::defaults ? "default rules, zone file"
-                                       : role == step_role::fall_back ? "UTC, zone file"
-                                                                      : "zone file",
-                        shown_path(step.text).c_str(), load_text(step).c_str());
+            std::printf("%s %s: %s\n", load_label(role), shown_path(step.text).c_str(),
+                        load_text(step).c_str());
             break;
-        case zone_event_kind::tz_string: {
-            const char* label = role == step_role::footer      ? "footer TZ string"
-                                : role == step_role::fall_back ? "UTC, built in: last-ditch TZ string"
-                                                               : "TZ string";
-            if (step.parse.reason == tz_reason::accepted) {
-                std::printf("%s \"%s\": accepted\n", label, step.text.c_str());
-                break;
-            }
-            std::printf("%s \"%s\": refused at character %td: %s\n", label, step.text.c_str(),
-                        step.parse.position + 1, parse_reason_text(step.parse.reason).c_str());
-            print_caret(step.text, step.parse.position, level + 2);
+        case zone_event_kind::tz_string:
+            print_parse(step, level, role);
             break;
-        }
     }
-    for (const selection_step& inner : step.inner) {
-        print_step(inner, level + 1,
-                   step.kind == zone_event_kind::file_load ? step_role::footer : step_role::defaults);
-    }
+    // A load holds the parse of its footer; a parse holds the load of its
+    // default rules.
+    step_role inner_role =
+        step.kind == zone_event_kind::file_load ? step_role::footer : step_role::defaults;
+    for (const selection_step& inner : step.inner) print_step(inner, level + 1, inner_role);
 }
 
 }  // namespace

@@ -155,7 +155,9 @@ int read_command_line(int argc, char** argv, command_line* line) {
             return complain(subcommand_name, "unknown option '%s'", argument);
         }
         if (value == nullptr) {
-            if (i + 1 == argc) return complain(subcommand_name, "option %s needs a value", argument);
+            if (i + 1 == argc) {
+                return complain(subcommand_name, "option %s needs a value", argument);
+            }
             value = argv[++i];
         }
         if (name == "--tz") {
