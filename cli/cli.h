@@ -1,0 +1,74 @@
+// The ztime tool: what its subcommands share. Each subcommand lives in a
+// file of its own and is run by main after the options are read and TZ and
+// TZDIR are set.
+#ifndef ZTIME_CLI_CLI_H
+#define ZTIME_CLI_CLI_H
+
+#include <string>
+#include <vector>
+
+#include "zone/engine.h"
+
+namespace ztime::cli {
+
+// Exit statuses: 1 when the engine found no answer (mktime's failure value,
+// a format that gives no text), 2 for bad input. The worst one wins.
+constexpr int STATUS_OK = 0;
+constexpr int STATUS_FAILED = 1;
+constexpr int STATUS_USAGE = 2;
+
+struct invocation {
+    const char* subcommand = nullptr;
+    std::vector<const char*> arguments;  // positional, after the subcommand
+    bool utc = false;
+    bool has_from = false;
+    bool has_to = false;
+    int from_year = 0;
+    int to_year = 0;
+};
+
+// One line on standard error, "ztime SUBCOMMAND: message"; returns
+// STATUS_USAGE, or the status given, so callers can return it.
+int complain(const char* subcommand, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int report_failure(const char* subcommand, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Sets the variable through the engine's environment layer, so that the
+// next zone selection sees it.
+int set_variable(const char* subcommand, const char* name, const char* value);
+
+// Decimal digits only, 0 to 4294967295.
+bool parse_instant(const char* text, time_t* instant);
+
+// A decimal int with an optional sign; false when it does not fit.
+bool parse_int(const char* text, int* value);
+
+// Calls each_instant for every instant argument from first on, or for
+// every line of standard input when there is none. An argument that is not
+// an instant is reported and skipped; the rest still run. Returns the worst
+// status.
+int for_each_instant(const invocation& call, std::size_t first,
+                     int (*each_instant)(const invocation& call, time_t instant));
+
+// The reading of instant in the convert columns, tab-separated: the instant,
+// %Y-%m-%d %H:%M:%S, the abbreviation, tm_utc_offset, tm_isdst, tm_wday,
+// tm_yday.
+void print_reading(time_t instant, const tm& reading);
+
+// The local reading of instant, or the UTC one with --utc; null when the
+// engine gives none.
+const tm* reading_of(const invocation& call, time_t instant);
+
+// "2013-03-10 03:00:00"
+std::string reading_text(const tm& reading);
+
+int run_convert(const invocation& call);
+int run_mktime(const invocation& call);
+int run_format(const invocation& call);
+int run_zone(const invocation& call);
+int run_explain(const invocation& call);
+
+}  // namespace ztime::cli
+
+#endif  // ZTIME_CLI_CLI_H

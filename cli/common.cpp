@@ -1,0 +1,146 @@
+// Reading instants from the arguments or standard input, the convert
+// columns, and the one-line complaints on standard error.
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/cli.h"
+
+namespace ztime::cli {
+
+namespace {
+
+constexpr std::uint64_t LAST_INSTANT = 4294967295u;
+
+int say(int status, const char* subcommand, const char* format, std::va_list arguments) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "ztime%s%s: ", subcommand != nullptr ? " " : "",
+                 subcommand != nullptr ? subcommand : "");
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    return status;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// One line of standard input without its newline; false at the end.
+bool read_line(std::string* line) {
+    line->clear();
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') line->push_back(char(c));
+    return c != EOF || !line->empty();
+}
+
+std::string trimmed(const std::string& line) {
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (begin < end && is_blank(line[begin])) ++begin;
+    while (end > begin && is_blank(line[end - 1])) --end;
+    return line.substr(begin, end - begin);
+}
+
+int worse(int first, int second) { return first > second ? first : second; }
+
+}  // namespace
+
+int complain(const char* subcommand, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    int status = say(STATUS_USAGE, subcommand, format, arguments);
+    va_end(arguments);
+    return status;
+}
+
+int report_failure(const char* subcommand, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    int status = say(STATUS_FAILED, subcommand, format, arguments);
+    va_end(arguments);
+    return status;
+}
+
+int set_variable(const char* subcommand, const char* name, const char* value) {
+    std::string setting = std::string(name) + "=" + value;
+    if (ztime::putenv(setting.c_str()) != 0) {
+        return report_failure(subcommand, "cannot set %s", name);
+    }
+    return STATUS_OK;
+}
+
+bool parse_instant(const char* text, time_t* instant) {
+    if (*text == '\0') return false;
+    std::uint64_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + std::uint64_t(*p - '0');
+        if (value > LAST_INSTANT) return false;
+    }
+    *instant = time_t(value);
+    return true;
+}
+
+bool parse_int(const char* text, int* value) {
+    // strtol would skip leading blanks; an argument with them is no number.
+    if (*text == '\0' || is_blank(*text)) return false;
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    *value = int(parsed);
+    return true;
+}
+
+int for_each_instant(const invocation& call, std::size_t first,
+                     int (*each_instant)(const invocation& call, time_t instant)) {
+    int status = STATUS_OK;
+    time_t instant;
+    if (call.arguments.size() > first) {
+        for (std::size_t i = first; i < call.arguments.size(); ++i) {
+            const char* argument = call.arguments[i];
+            if (!parse_instant(argument, &instant)) {
+                status = worse(status, complain(call.subcommand,
+                                                "'%s' is not an instant (0 to 4294967295)",
+                                                argument));
+                continue;
+            }
+            status = worse(status, each_instant(call, instant));
+        }
+        return status;
+    }
+    std::string line;
+    for (long number = 1; read_line(&line); ++number) {
+        std::string text = trimmed(line);
+        if (!parse_instant(text.c_str(), &instant)) {
+            status = worse(status,
+                           complain(call.subcommand,
+                                    "line %ld: '%s' is not an instant (0 to 4294967295)", number,
+                                    text.c_str()));
+            continue;
+        }
+        status = worse(status, each_instant(call, instant));
+    }
+    return status;
+}
+
+void print_reading(time_t instant, const tm& reading) {
+    std::printf("%lu\t%s\t%s\t%d\t%d\t%d\t%d\n", static_cast<unsigned long>(instant),
+                reading_text(reading).c_str(),
+                reading.tm_zone_name != nullptr ? reading.tm_zone_name : "",
+                reading.tm_utc_offset, reading.tm_isdst, reading.tm_wday, reading.tm_yday);
+}
+
+const tm* reading_of(const invocation& call, time_t instant) {
+    return call.utc ? ztime::gmtime(&instant) : ztime::localtime(&instant);
+}
+
+std::string reading_text(const tm& reading) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", reading.tm_year + 1900,
+                  reading.tm_mon + 1, reading.tm_mday, reading.tm_hour, reading.tm_min,
+                  reading.tm_sec);
+    return text;
+}
+
+}  // namespace ztime::cli

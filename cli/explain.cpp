@@ -1,0 +1,351 @@
+// ztime explain [VALUE]: the road zone selection takes, one line a step,
+// in plain words built from the reader's and the parser's reasons.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/selection.h"
+#include "platform/file.h"
+
+namespace ztime::cli {
+
+namespace {
+
+// ---- Why a zone file was refused ---------------------------------------------
+
+std::int32_t read_int32(const unsigned char* bytes) {
+    return std::int32_t(std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+                        std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]));
+}
+
+// The refused file read again, for the values its checks looked at: the
+// reasons say which check fired and where, not what was there.
+struct refused_image {
+    unsigned char bytes[ZONE_READ_MAX];
+    std::size_t length = 0;
+    bool has_header = false;
+    std::int32_t isutcnt = 0, isstdcnt = 0, leapcnt = 0, timecnt = 0, typecnt = 0, charcnt = 0;
+
+    void read(const std::string& path) {
+        if (read_file(path.c_str(), bytes, sizeof bytes, &length) != file_status::ok) length = 0;
+        has_header = length >= std::size_t(TZIF_HEADER_SIZE);
+        if (!has_header) return;
+        isutcnt = read_int32(bytes + 20);
+        isstdcnt = read_int32(bytes + 24);
+        leapcnt = read_int32(bytes + 28);
+        timecnt = read_int32(bytes + 32);
+        typecnt = read_int32(bytes + 36);
+        charcnt = read_int32(bytes + 40);
+    }
+    bool holds(std::int32_t offset) const {
+        return has_header && offset >= 0 && std::size_t(offset) < length;
+    }
+    // Where the sections of the data block begin.
+    std::int64_t types_start() const { return TZIF_HEADER_SIZE + 5 * std::int64_t(timecnt); }
+    std::int64_t is_std_start() const {
+        return types_start() + 6 * std::int64_t(typecnt) + charcnt + 8 * std::int64_t(leapcnt);
+    }
+    std::int64_t needed() const { return is_std_start() + isstdcnt + isutcnt; }
+};
+
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_text(const char* format, ...) {
+    char text[512];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// The checks that compare a header count with its bounds.
+std::string count_refusal(const refused_image& image, std::int32_t offset, const char* field,
+                          const char* bounds) {
+    std::string found =
+        image.holds(offset) ? format_text("%d", read_int32(image.bytes + offset)) : "?";
+    return format_text("refused at byte %d: %s is %s, but %s", offset, field, found.c_str(),
+                       bounds);
+}
+
+// The checks on one byte of the data block: which entry, and what it held.
+std::string byte_refusal(const refused_image& image, std::int32_t offset, const char* what,
+                         std::int64_t section_start, int entry_size, const char* rule) {
+    if (!image.holds(offset) || offset < section_start) {
+        return format_text("refused at byte %d: %s %s", offset, what, rule);
+    }
+    return format_text("refused at byte %d: %s %lld is %d, but %s", offset, what,
+                       static_cast<long long>((offset - section_start) / entry_size),
+                       image.bytes[offset], rule);
+}
+
+std::string refusal_text(const selection_step& step) {
+    const zone_load_result& load = step.load;
+    const std::int32_t offset = load.offset;
+    switch (load.reason) {
+        case zone_reason::loaded:
+            return "loaded";
+        case zone_reason::path_too_long:
+            return format_text(
+                "not opened: the zone directory (%zu characters), '/' and the name (%zu) "
+                "pass the limit of %d characters",
+                std::string(zone_directory()).size(), step.text.size(), ZONE_PATH_MAX);
+        case zone_reason::not_found:
+            return "not found";
+        case zone_reason::close_failed:
+            return "refused: closing the file failed";
+        case zone_reason::read_failed:
+            return "refused: the read failed";
+        default:
+            break;
+    }
+
+    // The decoder's checks: the bytes they looked at.
+    static refused_image image;
+    image.read(step.text);
+    switch (load.reason) {
+        case zone_reason::too_short:
+            return format_text("refused: %d bytes, fewer than the %d of a header", offset,
+                               TZIF_HEADER_SIZE);
+        case zone_reason::leap_count_bad:
+            return count_refusal(image, offset, "the leap record count (leapcnt)",
+                                 format_text("it must lie within 0..%d", MAX_LEAPS).c_str());
+        case zone_reason::type_count_bad:
+            return count_refusal(image, offset, "the type count (typecnt)",
+                                 format_text("it must lie within 1..%d", MAX_TYPES).c_str());
+        case zone_reason::transition_count_bad:
+            return count_refusal(image, offset, "the transition count (timecnt)",
+                                 format_text("it must lie within 0..%d", MAX_TRANSITIONS).c_str());
+        case zone_reason::abbrev_chars_bad:
+            return count_refusal(image, offset, "the abbreviation byte count (charcnt)",
+                                 format_text("it must lie within 0..%d", MAX_ABBREV_CHARS).c_str());
+        case zone_reason::isstd_count_bad:
+            return count_refusal(
+                image, offset, "the standard/wall indicator count (isstdcnt)",
+                format_text("it must be 0 or the type count %d", image.typecnt).c_str());
+        case zone_reason::isut_count_bad:
+            return count_refusal(
+                image, offset, "the UT/local indicator count (isutcnt)",
+                format_text("it must be 0 or the type count %d", image.typecnt).c_str());
+        case zone_reason::data_short:
+            if (!image.has_header) return "refused: fewer bytes than the counts require";
+            return format_text("refused: the counts require %lld bytes, but the file has %d",
+                               static_cast<long long>(image.needed()), offset);
+        case zone_reason::transition_type_bad:
+            return byte_refusal(
+                image, offset, "the type of transition",
+                TZIF_HEADER_SIZE + 4 * std::int64_t(image.timecnt), 1,
+                format_text("there are only %d types", image.typecnt).c_str());
+        case zone_reason::dst_flag_bad:
+            return byte_refusal(image, offset, "the daylight flag of type",
+                                image.types_start() + 4, 6, "it must be 0 or 1");
+        case zone_reason::abbrev_index_bad:
+            return byte_refusal(
+                image, offset, "the abbreviation index of type", image.types_start() + 5, 6,
+                format_text("the abbreviation text has only %d bytes", image.charcnt).c_str());
+        case zone_reason::isstd_bad:
+            return byte_refusal(image, offset, "the standard/wall indicator of type",
+                                image.is_std_start(), 1, "it must be 0 or 1");
+        case zone_reason::isut_bad:
+            return byte_refusal(image, offset, "the UT/local indicator of type",
+                                image.is_std_start() + image.isstdcnt, 1, "it must be 0 or 1");
+        default:
+            break;
+    }
+    return "refused";
+}
+
+std::string footer_text(footer_outcome footer) {
+    switch (footer) {
+        case footer_outcome::not_wanted:
+            return "";  // the load of "posixrules" inside a parse never takes one
+        case footer_outcome::absent:
+            return "; no footer";
+        case footer_outcome::too_long:
+            return "; footer ignored: longer than any TZ string the engine keeps";
+        case footer_outcome::too_many_types:
+            return format_text("; footer ignored: no room for its two types beside the file's "
+                               "(at most %d in all)",
+                               MAX_TYPES);
+        case footer_outcome::refused:
+            return "; footer ignored: its TZ string was refused";
+        case footer_outcome::not_two_types:
+            return "; footer ignored: it has no daylight saving (one type, not two)";
+        case footer_outcome::abbrevs_too_long:
+            return format_text("; footer ignored: its abbreviations and the file's pass %d bytes",
+                               MAX_ABBREV_CHARS);
+        case footer_outcome::merged:
+            return "; footer merged";
+    }
+    return "";
+}
+
+std::string load_text(const selection_step& step) {
+    if (step.load.reason != zone_reason::loaded) return refusal_text(step);
+    std::string text = step.load.used_builtin
+                           ? "not found; the built-in \"posixrules\" image stands in: loaded"
+                           : "loaded";
+    return text + footer_text(step.load.footer);
+}
+
+// ---- Why a TZ string was refused ---------------------------------------------
+
+constexpr char OFFSET_FORM[] = "[+|-]hh[:mm[:ss]], hours 0-167, minutes 0-59, seconds 0-60";
+constexpr char DATE_FORM[] =
+    "Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then [/hh[:mm[:ss]]]";
+
+std::string parse_reason_text(tz_reason reason) {
+    switch (reason) {
+        case tz_reason::accepted:
+            return "accepted";
+        case tz_reason::unterminated_std_name:
+            return "the standard name opens with '<' and has no closing '>'";
+        case tz_reason::missing_std_offset:
+            return "the text ends after the standard name; an offset must follow it";
+        case tz_reason::bad_std_offset:
+            return std::string("the standard offset is malformed (") + OFFSET_FORM + ")";
+        case tz_reason::unterminated_dst_name:
+            return "the daylight name opens with '<' and has no closing '>'";
+        case tz_reason::bad_dst_offset:
+            return std::string("the daylight offset is malformed (") + OFFSET_FORM + ")";
+        case tz_reason::junk_after_dst_offset:
+            return "the daylight offset is followed by neither the end, ',' nor ';'";
+        case tz_reason::bad_start_date:
+            return std::string("the start date is malformed (") + DATE_FORM + ")";
+        case tz_reason::missing_end_date:
+            return "the start date is not followed by ',' and an end date";
+        case tz_reason::bad_end_date:
+            return std::string("the end date is malformed (") + DATE_FORM + ")";
+        case tz_reason::junk_after_end_date:
+            return "text follows the end date";
+        case tz_reason::names_too_long:
+            return format_text("the names need more than %d bytes of abbreviation text",
+                               MAX_ABBREV_CHARS + 1);
+    }
+    return "refused";
+}
+
+void print_indent(int level) {
+    for (int i = 0; i < level; ++i) std::fputs("  ", stdout);
+}
+
+// The text, then a caret under the character where the parse stopped.
+void print_caret(const std::string& text, std::ptrdiff_t position, int level) {
+    if (position < 0 || std::size_t(position) > text.size()) return;
+    print_indent(level);
+    for (char c : text) std::putchar(c >= ' ' && c <= '~' ? c : '?');
+    std::putchar('\n');
+    print_indent(level);
+    std::printf("%*s^\n", int(position), "");
+}
+
+// ---- The road ------------------------------------------------------------------
+
+// A step's place on the road, which names what it was for.
+enum class step_role { selection, fall_back, footer, defaults };
+
+const char* load_label(step_role role) {
+    switch (role) {
+        case step_role::defaults:
+            return "default rules, zone file";
+        case step_role::fall_back:
+            return "UTC, zone file";
+        default:
+            return "zone file";
+    }
+}
+
+const char* parse_label(step_role role) {
+    switch (role) {
+        case step_role::footer:
+            return "footer TZ string";
+        case step_role::fall_back:
+            return "UTC, built in: last-ditch TZ string";
+        default:
+            return "TZ string";
+    }
+}
+
+void print_parse(const selection_step& step, int level, step_role role) {
+    if (step.parse.reason == tz_reason::accepted) {
+        std::printf("%s \"%s\": accepted\n", parse_label(role), step.text.c_str());
+        return;
+    }
+    std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
+                step.text.c_str(), step.parse.position + 1,
+                parse_reason_text(step.parse.reason).c_str());
+    print_caret(step.text, step.parse.position, level + 2);
+}
+
+void print_fall_back(const selection_step& step) {
+    if (!step.has_text) {
+        std::puts("the default zone cannot be read: UTC");
+    } else if (step.text[0] == ':') {
+        std::puts("a value that begins with ':' names a zone file only, never a TZ string: UTC");
+    } else {
+        std::puts("neither a zone file nor a TZ string: UTC");
+    }
+}
+
+void print_step(const selection_step& step, int level, step_role role) {
+    print_indent(level);
+    switch (step.kind) {
+        case zone_event_kind::default_zone:
+            std::puts("TZ is unset: the default zone");
+            break;
+        case zone_event_kind::empty_value:
+            std::puts("TZ is the empty text: UTC, no file read");
+            break;
+        case zone_event_kind::cached:
+            std::puts("TZ equals the value the zone was built from: nothing rebuilt");
+            break;
+        case zone_event_kind::unchanged_unset:
+            std::puts("TZ is unset: the zone in force stays");
+            break;
+        case zone_event_kind::utc_fallback:
+            print_fall_back(step);
+            break;
+        case zone_event_kind::file_load:
+            std::printf("%s %s: %s\n", load_label(role), shown_path(step.text).c_str(),
+                        load_text(step).c_str());
+            break;
+        case zone_event_kind::tz_string:
+            print_parse(step, level, role);
+            break;
+    }
+    // A load holds the parse of its footer; a parse holds the load of its
+    // default rules.
+    step_role inner_role =
+        step.kind == zone_event_kind::file_load ? step_role::footer : step_role::defaults;
+    for (const selection_step& inner : step.inner) print_step(inner, level + 1, inner_role);
+}
+
+}  // namespace
+
+int run_explain(const invocation& call) {
+    if (call.arguments.size() > 1) {
+        return complain(call.subcommand, "unexpected argument '%s'", call.arguments[1]);
+    }
+    if (call.arguments.size() == 1) {
+        int status = set_variable(call.subcommand, "TZ", call.arguments[0]);
+        if (status != STATUS_OK) return status;
+    }
+    const char* value = ztime::getenv("TZ");
+    if (value != nullptr) {
+        std::printf("TZ=\"%s\"\n", value);
+    } else {
+        std::puts("TZ unset");
+    }
+
+    std::vector<selection_step> steps = select_zone_recorded();
+    step_role role = step_role::selection;
+    for (const selection_step& step : steps) {
+        if (step.kind == zone_event_kind::utc_fallback) role = step_role::fall_back;
+        print_step(step, 0, role);
+    }
+    std::printf("result: %s; tzname \"%s\" \"%s\"\n", selection_outcome(steps).c_str(),
+                ztime::tzname[0], ztime::tzname[1]);
+    return STATUS_OK;
+}
+
+}  // namespace ztime::cli

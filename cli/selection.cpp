@@ -1,0 +1,88 @@
+#include "cli/selection.h"
+
+namespace ztime::cli {
+
+namespace {
+
+constexpr char ENV_PREFIX[] = "/dev/env/";
+
+// Steps waiting for the step that holds them, by depth. An event at depth d
+// ends the step that holds every waiting step at depth d + 1.
+std::vector<std::vector<selection_step>> waiting;
+
+void record_event(const zone_event& event) {
+    std::size_t depth = std::size_t(event.depth);
+    if (waiting.size() < depth + 2) waiting.resize(depth + 2);
+    selection_step step{};
+    step.kind = event.kind;
+    step.has_text = event.text != nullptr;
+    if (step.has_text) step.text = event.text;
+    step.load = event.load;
+    step.parse = event.parse;
+    step.inner.swap(waiting[depth + 1]);
+    waiting[depth].push_back(std::move(step));
+}
+
+}  // namespace
+
+std::vector<selection_step> select_zone_recorded() {
+    waiting.assign(1, {});
+    zone_events = record_event;
+    ztime::tzset();
+    zone_events = nullptr;
+    std::vector<selection_step> steps;
+    steps.swap(waiting[0]);
+    waiting.clear();
+    return steps;
+}
+
+std::string selection_outcome(const std::vector<selection_step>& steps) {
+    std::string outcome = "nothing selected";
+    bool falling_back = false;
+    bool default_zone = false;
+    for (const selection_step& step : steps) {
+        switch (step.kind) {
+            case zone_event_kind::default_zone:
+                default_zone = true;
+                break;
+            case zone_event_kind::empty_value:
+                return "UTC, for the empty TZ (no file read)";
+            case zone_event_kind::cached:
+                return "unchanged: TZ equals the value the zone was built from";
+            case zone_event_kind::unchanged_unset:
+                return "unchanged: TZ is unset and the zone in force stays";
+            case zone_event_kind::utc_fallback:
+                falling_back = true;
+                break;
+            case zone_event_kind::file_load:
+                if (step.load.reason != zone_reason::loaded) break;
+                if (falling_back) {
+                    outcome = "UTC (fall-back) from the zone file " + shown_path(step.text);
+                } else {
+                    outcome = std::string(default_zone ? "the default zone, zone file "
+                                                       : "zone file ") +
+                              shown_path(step.text);
+                }
+                break;
+            case zone_event_kind::tz_string:
+                if (step.parse.reason != tz_reason::accepted) break;
+                // The last-ditch reading of "GMT" cannot fail.
+                outcome = falling_back ? "UTC (fall-back), built in"
+                                       : "TZ string \"" + step.text + "\"";
+                break;
+        }
+    }
+    return outcome;
+}
+
+std::string shown_path(const std::string& path) {
+    const std::size_t prefix_length = sizeof ENV_PREFIX - 1;
+    if (path.compare(0, prefix_length, ENV_PREFIX) != 0) return path;
+    std::size_t name_end = path.find('/', prefix_length);
+    if (name_end == std::string::npos) name_end = path.size();
+    std::string name = path.substr(prefix_length, name_end - prefix_length);
+    const char* value = ztime::getenv(name.c_str());
+    return path + " (" + (value != nullptr ? value : "") + path.substr(name_end) + ")";
+}
+
+}  // namespace ztime::cli

@@ -1,0 +1,38 @@
+// The road tzset takes, recorded through the engine's zone_events sink and
+// put back into the order a reader follows: each step before the steps it
+// held (a load before its footer's parse, a parse before its "posixrules"
+// load), where the engine reports them when they end, inner steps first.
+#ifndef ZTIME_CLI_SELECTION_H
+#define ZTIME_CLI_SELECTION_H
+
+#include <string>
+#include <vector>
+
+#include "zone/engine.h"
+
+namespace ztime::cli {
+
+struct selection_step {
+    zone_event_kind kind;
+    bool has_text;
+    std::string text;  // copied: the engine's text may live on its stack
+    zone_load_result load;
+    tz_parse_result parse;
+    std::vector<selection_step> inner;
+};
+
+// Calls tzset with the sink installed and returns tzset's own steps.
+std::vector<selection_step> select_zone_recorded();
+
+// What tzset ended with, in a few words: "zone file PATH", "TZ string
+// "TEXT"", "UTC (fall-back), built in", ...
+std::string selection_outcome(const std::vector<selection_step>& steps);
+
+// A path as the engine gives it, with "/dev/env/NAME" resolved as the file
+// layer resolves it when opening: "/dev/env/ZTDIR/etc/localtime
+// (/srv/zt/etc/localtime)".
+std::string shown_path(const std::string& path);
+
+}  // namespace ztime::cli
+
+#endif  // ZTIME_CLI_SELECTION_H

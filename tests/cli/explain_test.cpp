@@ -1,0 +1,313 @@
+// ztime explain: the road zone selection takes, for each kind of outcome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+
+namespace {
+
+using ztime::testing::build_tzif;
+using ztime::testing::bundled_zones;
+using ztime::testing::lines_of;
+using ztime::testing::run_ztime;
+using ztime::testing::scoped_zone_dir;
+using ztime::testing::tool_run;
+using ztime::testing::tzif_description;
+
+const std::string BUILT_IN_DEFAULTS =
+    "not found; the built-in \"posixrules\" image stands in: loaded";
+const std::string BUILT_IN_UTC = "result: UTC (fall-back), built in; tzname \"GMT\" \"   \"";
+
+std::vector<std::string> explain(const std::string& zone_dir, const std::string& value) {
+    tool_run run = run_ztime({"explain", "--zonedir", zone_dir, value});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return lines_of(run.out);
+}
+
+// The line that begins with start, and the lines after it.
+std::vector<std::string> from_line(const std::vector<std::string>& lines,
+                                   const std::string& start, std::size_t count) {
+    auto found = std::find_if(lines.begin(), lines.end(), [&start](const std::string& line) {
+        return line.rfind(start, 0) == 0;
+    });
+    std::size_t available = std::size_t(lines.end() - found);
+    return std::vector<std::string>(found, found + long(std::min(count, available)));
+}
+
+TEST(Explain, ZoneFileLoadedWithItsFooter) {
+    const std::string zones = bundled_zones();
+    EXPECT_EQ(explain(zones, ":America/New_York"),
+              (std::vector<std::string>{
+                  "TZ=\":America/New_York\"",
+                  "zone file " + zones + "/America/New_York: loaded; footer merged",
+                  "  footer TZ string \"EST5EDT,M3.2.0,M11.1.0\": accepted",
+                  "    default rules, zone file " + zones + "/posixrules: " + BUILT_IN_DEFAULTS,
+                  "result: zone file " + zones + "/America/New_York; tzname \"EST\" \"EDT\"",
+              }));
+}
+
+TEST(Explain, FileMissingThenTzString) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    EXPECT_EQ(explain(dir, "EST5EDT,M3.2.0,M11.1.0"),
+              (std::vector<std::string>{
+                  "TZ=\"EST5EDT,M3.2.0,M11.1.0\"",
+                  "zone file " + dir + "/EST5EDT,M3.2.0,M11.1.0: not found",
+                  "TZ string \"EST5EDT,M3.2.0,M11.1.0\": accepted",
+                  "  default rules, zone file " + dir + "/posixrules: " + BUILT_IN_DEFAULTS,
+                  "result: TZ string \"EST5EDT,M3.2.0,M11.1.0\"; tzname \"EST\" \"EDT\"",
+              }));
+}
+
+TEST(Explain, ColonPrefixFallsBackToUtcWithoutAParse) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    EXPECT_EQ(explain(dir, ":Nowhere/Zone"),
+              (std::vector<std::string>{
+                  "TZ=\":Nowhere/Zone\"",
+                  "zone file " + dir + "/Nowhere/Zone: not found",
+                  "a value that begins with ':' names a zone file only, never a TZ string: UTC",
+                  "UTC, zone file " + dir + "/GMT: not found",
+                  "UTC, built in: last-ditch TZ string \"GMT\": accepted",
+                  "  default rules, zone file " + dir + "/posixrules: " + BUILT_IN_DEFAULTS,
+                  BUILT_IN_UTC,
+              }));
+
+    // With a "GMT" zone file the fall-back stops there.
+    tzif_description gmt;
+    gmt.types = {{0, 0, "GMT"}};
+    fixture.write("GMT", build_tzif(gmt));
+    std::vector<std::string> lines = explain(dir, ":Nowhere/Zone");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+              (std::vector<std::string>{
+                  "UTC, zone file " + dir + "/GMT: loaded; no footer",
+                  "result: UTC (fall-back) from the zone file " + dir + "/GMT; tzname \"GMT\" \"   \"",
+              }));
+}
+
+TEST(Explain, DefaultZoneFromZtdir) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    fixture.write("etc/localtime", build_tzif(ztime::testing::two_change_zone()));
+    tool_run run = run_ztime({"explain"}, {"ZTDIR=" + dir});
+    EXPECT_EQ(run.status, 0);
+    const std::string path = "/dev/env/ZTDIR/etc/localtime (" + dir + "/etc/localtime)";
+    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
+                                     "TZ unset",
+                                     "TZ is unset: the default zone",
+                                     "zone file " + path + ": loaded; no footer",
+                                     "result: the default zone, zone file " + path +
+                                         "; tzname \"AAA\" \"BBB\"",
+                                 }));
+
+    // Without the file the default zone falls back to UTC, from ZTDIR's zone
+    // directory.
+    std::remove((dir + "/etc/localtime").c_str());
+    run = run_ztime({"explain"}, {"ZTDIR=" + dir});
+    std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_EQ(from_line(lines, "zone file", 3),
+              (std::vector<std::string>{
+                  "zone file " + path + ": not found",
+                  "the default zone cannot be read: UTC",
+                  "UTC, zone file " + dir + "/zoneinfo/GMT: not found",
+              }));
+    EXPECT_EQ(lines.back(), BUILT_IN_UTC);
+}
+
+TEST(Explain, EmptyValueIsUtcWithoutAFile) {
+    tool_run run = run_ztime({"explain", "--tz", ""});
+    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
+                                     "TZ=\"\"",
+                                     "TZ is the empty text: UTC, no file read",
+                                     "result: UTC, for the empty TZ (no file read); tzname "
+                                     "\"GMT\" \"   \"",
+                                 }));
+}
+
+// Each refusal differs from the loadable fixture in the one field it breaks;
+// the line names the check, the byte and what the byte held.
+TEST(Explain, RefusedZoneFileNamesTheCheck) {
+    const auto base = [] {
+        tzif_description zone = ztime::testing::two_change_zone();
+        zone.is_std = {0, 0};  // bytes 74 and 75
+        zone.is_ut = {0, 0};   // bytes 76 and 77
+        return zone;
+    };
+    struct row {
+        const char* name;
+        std::function<void(tzif_description&)> change;
+        std::string outcome;
+    };
+    const row rows[] = {
+        {"valid", [](tzif_description&) {}, "loaded; no footer"},
+        {"no types", [](tzif_description& z) { z.v1_counts.typecnt = 0; },
+         "refused at byte 36: the type count (typecnt) is 0, but it must lie within 1..256"},
+        {"too many types", [](tzif_description& z) { z.v1_counts.typecnt = 257; },
+         "refused at byte 36: the type count (typecnt) is 257, but it must lie within 1..256"},
+        {"too many transitions", [](tzif_description& z) { z.v1_counts.timecnt = 1201; },
+         "refused at byte 32: the transition count (timecnt) is 1201, but it must lie within "
+         "0..1200"},
+        {"negative leap count", [](tzif_description& z) { z.v1_counts.leapcnt = -1; },
+         "refused at byte 28: the leap record count (leapcnt) is -1, but it must lie within "
+         "0..50"},
+        {"too much abbreviation text", [](tzif_description& z) { z.v1_counts.charcnt = 51; },
+         "refused at byte 40: the abbreviation byte count (charcnt) is 51, but it must lie "
+         "within 0..50"},
+        {"standard/wall count", [](tzif_description& z) { z.is_std = {0}; },
+         "refused at byte 24: the standard/wall indicator count (isstdcnt) is 1, but it must be "
+         "0 or the type count 2"},
+        {"UT/local count", [](tzif_description& z) { z.is_ut = {0, 0, 0}; },
+         "refused at byte 20: the UT/local indicator count (isutcnt) is 3, but it must be 0 or "
+         "the type count 2"},
+        {"one byte short", [](tzif_description& z) { z.truncate_to = 77; },
+         "refused: the counts require 78 bytes, but the file has 77"},
+        {"shorter than a header", [](tzif_description& z) { z.truncate_to = 43; },
+         "refused: 43 bytes, fewer than the 44 of a header"},
+        {"transition type", [](tzif_description& z) { z.transitions[1].type = 2; },
+         "refused at byte 53: the type of transition 1 is 2, but there are only 2 types"},
+        {"daylight flag", [](tzif_description& z) { z.types[1].is_dst = 2; },
+         "refused at byte 64: the daylight flag of type 1 is 2, but it must be 0 or 1"},
+        {"abbreviation index", [](tzif_description& z) { z.types[0].abbrev_index = 9; },
+         "refused at byte 59: the abbreviation index of type 0 is 9, but the abbreviation text "
+         "has only 8 bytes"},
+        {"standard/wall indicator", [](tzif_description& z) { z.is_std = {0, 2}; },
+         "refused at byte 75: the standard/wall indicator of type 1 is 2, but it must be 0 or 1"},
+        {"UT/local indicator", [](tzif_description& z) { z.is_ut = {3, 0}; },
+         "refused at byte 76: the UT/local indicator of type 0 is 3, but it must be 0 or 1"},
+    };
+    scoped_zone_dir fixture;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tzif_description zone = base();
+        r.change(zone);
+        std::string path = fixture.write("Fixture/Refused", build_tzif(zone));
+        std::vector<std::string> lines = explain(fixture.path(), ":Fixture/Refused");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "zone file " + path + ": " + r.outcome);
+    }
+
+    // What follows a refusal: the value read as a TZ string, then UTC.
+    std::vector<std::string> lines = explain(fixture.path(), "Fixture/Refused");
+    EXPECT_EQ(from_line(lines, "TZ string", 4),
+              (std::vector<std::string>{
+                  "TZ string \"Fixture/Refused\": refused at character 16: the text ends after "
+                  "the standard name; an offset must follow it",
+                  "    Fixture/Refused",
+                  "                   ^",
+                  "neither a zone file nor a TZ string: UTC",
+              }));
+    EXPECT_EQ(lines.back(), BUILT_IN_UTC);
+}
+
+TEST(Explain, TzStringRefusedShowsWhereAndWhy) {
+    const std::string long_names =
+        "<" + std::string(25, 'S') + ">5<" + std::string(25, 'D') + ">";
+    struct row {
+        std::string value;
+        std::string why;
+        std::size_t caret;
+    };
+    const row rows[] = {
+        {"<EST5", "refused at character 1: the standard name opens with '<' and has no closing '>'", 0},
+        {"EST", "refused at character 4: the text ends after the standard name; an offset must "
+                "follow it", 3},
+        {"EST168", "refused at character 4: the standard offset is malformed ([+|-]hh[:mm[:ss]], "
+                   "hours 0-167, minutes 0-59, seconds 0-60)", 3},
+        {"EST5<EDT", "refused at character 5: the daylight name opens with '<' and has no "
+                     "closing '>'", 4},
+        {"EST5EDT4:60", "refused at character 8: the daylight offset is malformed "
+                        "([+|-]hh[:mm[:ss]], hours 0-167, minutes 0-59, seconds 0-60)", 7},
+        {"EST5EDT4x", "refused at character 9: the daylight offset is followed by neither the "
+                      "end, ',' nor ';'", 8},
+        {"EST5EDT,X3", "refused at character 9: the start date is malformed (Jn (1-365), n "
+                       "(0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then [/hh[:mm[:ss]]])", 8},
+        {"EST5EDT,M3.2.0", "refused at character 15: the start date is not followed by ',' and "
+                           "an end date", 14},
+        {"EST5EDT,M3.2.0,M13.1.0", "refused at character 16: the end date is malformed (Jn "
+                                   "(1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then "
+                                   "[/hh[:mm[:ss]]])", 15},
+        {"EST5EDT,M3.2.0,M11.1.0x", "refused at character 23: text follows the end date", 22},
+        {long_names, "refused at character 56: the names need more than 51 bytes of "
+                     "abbreviation text", 55},
+    };
+    scoped_zone_dir fixture;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.value);
+        std::vector<std::string> lines = explain(fixture.path(), r.value);
+        EXPECT_EQ(from_line(lines, "TZ string", 3),
+                  (std::vector<std::string>{"TZ string \"" + r.value + "\": " + r.why,
+                                            "    " + r.value,
+                                            "    " + std::string(r.caret, ' ') + "^"}));
+        EXPECT_EQ(lines.back(), BUILT_IN_UTC);
+    }
+}
+
+TEST(Explain, FooterMergedOrIgnoredAndWhy) {
+    struct row {
+        const char* name;
+        std::string footer;
+        std::vector<std::string> expected;  // the load, then its inner steps
+        int type_count = 2;
+    };
+    const std::string long_footer =
+        "<" + std::string(23, 'S') + ">-1<" + std::string(22, 'D') + ">,M3.5.0,M10.5.0/3";
+    scoped_zone_dir fixture;
+    const std::string path = fixture.path() + "/Fixture/Footer";
+    const std::string defaults =
+        "    default rules, zone file " + fixture.path() + "/posixrules: " + BUILT_IN_DEFAULTS;
+    const row rows[] = {
+        {"merged", "AAA-1BBB,M3.5.0,M10.5.0/3",
+         {"zone file " + path + ": loaded; footer merged",
+          "  footer TZ string \"AAA-1BBB,M3.5.0,M10.5.0/3\": accepted", defaults}},
+        {"no daylight saving", "AAA-1",
+         {"zone file " + path + ": loaded; footer ignored: it has no daylight saving (one type, "
+                                "not two)",
+          "  footer TZ string \"AAA-1\": accepted", defaults}},
+        {"abbreviations too long", long_footer,
+         {"zone file " + path + ": loaded; footer ignored: its abbreviations and the file's pass "
+                                "50 bytes",
+          "  footer TZ string \"" + long_footer + "\": accepted", defaults}},
+        {"refused", "AAA-1BBB,M3",
+         {"zone file " + path + ": loaded; footer ignored: its TZ string was refused",
+          "  footer TZ string \"AAA-1BBB,M3\": refused at character 10: the start date is "
+          "malformed (Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then "
+          "[/hh[:mm[:ss]]])",
+          "      AAA-1BBB,M3", "               ^", defaults}},
+        {"too long to be kept", std::string(512, 'X') + "-1",
+         {"zone file " + path + ": loaded; footer ignored: longer than any TZ string the engine "
+                                "keeps"}},
+        {"no room for two more types", "AAA-1BBB,M3.5.0,M10.5.0/3",
+         {"zone file " + path + ": loaded; footer ignored: no room for its two types beside "
+                                "the file's (at most 256 in all)"},
+         255},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tzif_description zone = ztime::testing::two_change_zone();
+        zone.version = '2';
+        zone.footer = r.footer;
+        zone.types.resize(std::size_t(r.type_count), {3600, 0, "AAA"});
+        fixture.write("Fixture/Footer", build_tzif(zone));
+        std::vector<std::string> lines = explain(fixture.path(), ":Fixture/Footer");
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), r.expected);
+        EXPECT_EQ(lines.back(), "result: zone file " + path + "; tzname \"AAA\" \"BBB\"");
+    }
+}
+
+TEST(Explain, NameTooLongForTheZoneDirectory) {
+    scoped_zone_dir fixture;
+    const std::string name(300, 'n');
+    std::vector<std::string> lines = explain(fixture.path(), ":" + name);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "zone file " + name + ": not opened: the zone directory (" +
+                            std::to_string(fixture.path().size()) +
+                            " characters), '/' and the name (300) pass the limit of 260 "
+                            "characters");
+}
+
+}  // namespace
