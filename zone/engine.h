@@ -131,7 +131,7 @@ struct rule_date {
     int day;          // n of Jn or n; the weekday d of Mm.w.d
     int week;         // w of Mm.w.d, 5 for the last
     int month;        // m of Mm.w.d
-    int time_of_day;  // seconds after local midnight, 7200 when not given
+    int time_of_day;  // seconds from local midnight, -167 to 167 hours; 7200 when not given
 };
 
 extern const char DEFAULT_DST_RULE[];  // ",M4.1.0,M10.5.0"

@@ -297,7 +297,9 @@ const char* scan_offset(const char* p, int* seconds) {
     return scan_hms(p, seconds);
 }
 
-// Jn | n | Mm.w.d, then [/hh[:mm[:ss]]]
+// Jn | n | Mm.w.d, then [/[+|-]hh[:mm[:ss]]]. The time may be negative or
+// past 24 hours, as zone-file footers write it ("M3.5.0/-1" for 23:00 the
+// day before).
 const char* scan_rule(const char* p, rule_date* rule) {
     if (*p == 'J') {
         rule->kind = RULE_JULIAN_DAY;
@@ -316,7 +318,7 @@ const char* scan_rule(const char* p, rule_date* rule) {
         return nullptr;
     }
     if (p == nullptr) return nullptr;
-    if (*p == '/') return scan_hms(p + 1, &rule->time_of_day);
+    if (*p == '/') return scan_offset(p + 1, &rule->time_of_day);
     rule->time_of_day = DEFAULT_TIME_OF_DAY;
     return p;
 }

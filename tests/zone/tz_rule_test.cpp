@@ -93,6 +93,9 @@ TEST_F(TzRule, AcceptedStrings) {
         {"50-character name alone", a50 + "0", 1, {{0, 0, a50.c_str()}}, 51, 0, 0, 0, 0},
         {"rules from 1970 to 2105", "EST5EDT,M3.2.0,M11.1.0", 2, {edt, est}, 8, 272, 5727600,
          4286498400, 1},
+        // America/Nuuk's footer: the change at 23:00 the evening before.
+        {"signed rule times", "<-02>2<-01>,M3.5.0/-1,M10.5.0/0", 2,
+         {{-3600, 1, "-01"}, {-7200, 0, "-02"}}, 8, 272, 7520400, 4285875600, 1},
         {"';' after an offset", "EST5EDT4;M3.2.0,M11.1.0", 2, {edt, est}, 8, 272, 5727600,
          4286498400, 1},
         {"';' after a quoted name", "<EST>5<EDT>;M3.2.0,M11.1.0", 2, {edt, est}, 8, 272, 5727600,
@@ -201,7 +204,7 @@ TEST_F(TzRule, RefusedStrings) {
         {"EST5EDT,366,0", tz_reason::bad_start_date, 8},
         {"EST5EDT,X1,J2", tz_reason::bad_start_date, 8},
         {"EST5EDT,M3.2.0/168,M11.1.0", tz_reason::bad_start_date, 8},
-        {"EST5EDT,M3.2.0/-1,M11.1.0", tz_reason::bad_start_date, 8},
+        {"EST5EDT,M3.2.0/-168,M11.1.0", tz_reason::bad_start_date, 8},
         {"EST5EDT,J1,J366", tz_reason::bad_end_date, 11},
         {"EST5EDT,M3.2.0,", tz_reason::bad_end_date, 15},
         {a26 + "5" + b24 + ",M3.2.0,M11.1.0", tz_reason::names_too_long, 66},

@@ -486,33 +486,39 @@ TEST_F(ZoneSelect, OnlyThePublicTzsetSeesTzChangedBehindTheCounter) {
     EXPECT_STREQ(ztime::localtime(&instant)->tm_zone_name, "THREE");
 }
 
-// ---- The footer of the system's New York file --------------------------------------------
+// ---- Footers of the system's zone files ---------------------------------------------------
 
-TEST_F(ZoneSelect, SystemNewYorkKeepsDaylightSavingTo2106) {
+// Daylight saving past 2037 comes from each file's footer; Nuuk's footer
+// writes its change times signed ("M3.5.0/-1").
+TEST_F(ZoneSelect, SystemZonesKeepDaylightSavingTo2106) {
     const char* const directory = "/usr/share/zoneinfo";
-    if (!std::ifstream(std::string(directory) + "/America/New_York")) {
-        GTEST_SKIP() << directory << "/America/New_York is not installed";
-    }
-    ASSERT_EQ(::setenv("TZDIR", directory, 1), 0);
-    ztime::start_new_run();
-    set_tz(":America/New_York");
-    ztime::tzset();
     struct row {
+        const char* zone;
         ztime::time_t instant;
         const char* abbrev;
         int hour;
+        int year;  // tm_year
     };
     const row rows[] = {
-        {4118126400u, "EDT", 8},  // 2100-07-01 12:00:00 UTC
-        {4102488000u, "EST", 7},  // 2100-01-01 12:00:00 UTC
+        {"America/New_York", 4118126400u, "EDT", 8, 200},  // 2100-07-01 12:00:00 UTC
+        {"America/New_York", 4102488000u, "EST", 7, 200},  // 2100-01-01 12:00:00 UTC
+        {"America/Nuuk", 2540289600u, "-01", 11, 150},     // 2050-07-01 12:00:00 UTC
+        {"America/Nuuk", 2524651200u, "-02", 10, 150},     // 2050-01-01 12:00:00 UTC
     };
+    ASSERT_EQ(::setenv("TZDIR", directory, 1), 0);
+    ztime::start_new_run();
     for (const row& r : rows) {
-        SCOPED_TRACE(r.instant);
+        SCOPED_TRACE(std::string(r.zone) + " at " + std::to_string(r.instant));
+        if (!std::ifstream(std::string(directory) + "/" + r.zone)) {
+            GTEST_SKIP() << directory << "/" << r.zone << " is not installed";
+        }
+        set_tz(std::string(":") + r.zone);
+        ztime::tzset();
         ztime::tm local{};
         ASSERT_NE(ztime::local_to_broken_down(&r.instant, &local), nullptr);
         EXPECT_STREQ(local.tm_zone_name, r.abbrev);
         EXPECT_EQ(local.tm_hour, r.hour);
-        EXPECT_EQ(local.tm_year, 200);
+        EXPECT_EQ(local.tm_year, r.year);
     }
 }
 
