@@ -69,8 +69,10 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
         wanted.tm_mday -= DAYS_PER_400_YEARS;
     }
     while (wanted.tm_mday > 366) {
-        wanted.tm_mday -= year_lengths[leap(after_february ? year + 1 : year)];
+        // Fails before leap(year + 1) could overflow; the days it would
+        // take off go with the failed pass.
         if (year == INT_MAX) return MKTIME_FAILURE;
+        wanted.tm_mday -= year_lengths[leap(after_february ? year + 1 : year)];
         ++year;
     }
     for (;;) {
