@@ -10,8 +10,88 @@ namespace ztime {
 namespace {
 
 constexpr int DAYS_PER_400_YEARS = 146097;
+constexpr int SECONDS_PER_DAY = 86400;
+constexpr int LEAP_DAYS_THROUGH_1969 = 477;
+constexpr std::uint64_t INSTANT_COUNT = std::uint64_t(1) << 32;
+
+// Days before each month's first, common year and leap year.
+constexpr std::int16_t days_before_month[2][12] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
+
+// Seconds from 1970-01-01 00:00:00 to a reading whose fields are in range
+// (month 0-11, day within the month, hour 0-23, minute and second 0-59).
+// For such readings the order of the counts is the order in which
+// compare_broken_down ranks them.
+std::int64_t reading_count(const tm& reading) {
+    std::int64_t year = std::int64_t(reading.tm_year) + 1900;
+    std::int64_t days = 365 * (year - 1970) +
+                        (leap_days_through(int(year - 1)) - LEAP_DAYS_THROUGH_1969) +
+                        days_before_month[leap(int(year))][reading.tm_mon] + reading.tm_mday - 1;
+    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
+}
+
+// The bisection's probe for a rule set without leap records. The local
+// reading of t is the calendar reading of t + offset, so it compares with
+// the wanted reading as t + offset compares with the wanted count: nothing
+// of the reading needs to be built. Which type the local conversion takes
+// comes from its own search; the instants that take every step of that
+// search the same way form one range, so a probe inside the range of the
+// previous search has its type without searching again. A probe writes
+// tzname as the local conversion does; between two searches every probe
+// would write the same entry with the same text, so the search writes it.
+struct bisection_probe {
+    const zone_rules& rules;
+    std::int64_t wanted_count;
+    std::uint64_t same_steps_start = 1;  // empty until the first search
+    std::uint64_t same_steps_end = 0;
+    std::int64_t utc_offset = 0;
+    int is_dst = 0;
+
+    // The type local_to_broken_down takes for t, with the range of instants
+    // that its search sends down the same steps.
+    void search(time_t t) {
+        const time_t* times = rules.transition_times;
+        int type_index;
+        if (rules.transition_count == 0 || t < times[0]) {
+            same_steps_start = 0;
+            same_steps_end = rules.transition_count == 0 ? INSTANT_COUNT : times[0];
+            type_index = rules.default_type;
+        } else {
+            std::uint64_t start = times[0];
+            std::uint64_t end = INSTANT_COUNT;
+            int lo = 1;
+            int hi = rules.transition_count;
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (t < times[mid]) {
+                    hi = mid;
+                    if (times[mid] < end) end = times[mid];
+                } else {
+                    lo = mid + 1;
+                    if (times[mid] > start) start = times[mid];
+                }
+            }
+            same_steps_start = start;
+            same_steps_end = end;
+            type_index = rules.transition_types[lo - 1];
+        }
+        const local_time_type& type = rules.types[type_index];
+        utc_offset = type.utc_offset;
+        is_dst = type.is_dst;
+        tzname[type.is_dst] = local_rules.abbrevs + type.abbrev_index;
+    }
+
+    // The sign of compare_broken_down of t's local reading and the wanted one.
+    int direction(time_t t) {
+        if (t < same_steps_start || t >= same_steps_end) search(t);
+        std::int64_t local = std::int64_t(t) + utc_offset;
+        return int(local > wanted_count) - int(local < wanted_count);
+    }
+};
 
 }  // namespace
 
@@ -102,6 +182,10 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
     }
 
     tm probe;
+    // Leap seconds make a reading more than a count: those rule sets take
+    // the full conversion for every probe.
+    bool count_probes = local_rules.leap_count == 0;
+    bisection_probe counted{local_rules, count_probes ? reading_count(wanted) : 0};
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
     time_t t;
@@ -113,7 +197,9 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
             t = hi;
         }
         int direction;
-        if (local_to_broken_down(&t, &probe) == nullptr) {
+        if (count_probes) {
+            direction = counted.direction(t);
+        } else if (local_to_broken_down(&t, &probe) == nullptr) {
             direction = t == 0 ? -1 : 1;
         } else {
             direction = compare_broken_down(probe, wanted);
@@ -127,12 +213,11 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
             t = --hi;
         }
         if (lo > hi) return MKTIME_FAILURE;
-        if (direction > 0) {
-            hi = t;
-        } else {
-            lo = t;
-        }
+        // Which half is taken cannot be guessed: select without a branch.
+        hi = direction > 0 ? t : hi;
+        lo = direction > 0 ? lo : t;
     }
+    if (count_probes) probe.tm_isdst = counted.is_dst;
 
     // A requested flag the match lacks: the same reading under a type that
     // has it, one pair of offsets at a time.
