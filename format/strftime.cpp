@@ -1,6 +1,9 @@
 // strftime: the directive loop, numbers, names and ISO 8601 weeks.
 #include "format/format.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ztime {
 
 char* out_cursor;
@@ -29,21 +32,127 @@ constexpr char NO_FILL = '\0';
 
 enum class case_mapping { as_is, upper, lower };
 
-char map_case(char c, case_mapping mapping) {
-    if (mapping == case_mapping::upper && c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
-    if (mapping == case_mapping::lower && c >= 'A' && c <= 'Z') return char(c - 'A' + 'a');
-    return c;
-}
+// Where the next character goes and the bytes left. The directive loop
+// keeps them here, in the call, rather than in out_cursor and out_room: a
+// character stored through the cursor might otherwise be the cursor itself,
+// and both would be read again from memory after every character. The
+// entry points below load them from the globals and store them back.
+struct writer {
+    char* cursor;
+    std::size_t room;
+};
+
+char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // Every character takes one byte of room; the text fails as soon as no
 // byte is left for the terminator, even on its last character.
-int emit_mapped(const char* text, case_mapping mapping) {
-    if (out_room == 0) return 0;
+int put_mapped(writer& out, const char* text, case_mapping mapping) {
+    char* cursor = out.cursor;
+    std::size_t room = out.room;
+    if (room == 0) return 0;
+    int ok = 1;
     for (; *text != '\0'; ++text) {
-        *out_cursor++ = map_case(*text, mapping);
-        if (--out_room == 0) return 0;
+        char c = *text;
+        if (mapping == case_mapping::upper) c = to_upper(c);
+        if (mapping == case_mapping::lower) c = to_lower(c);
+        *cursor++ = c;
+        if (--room == 0) {
+            ok = 0;
+            break;
+        }
     }
-    return 1;
+    out.cursor = cursor;
+    out.room = room;
+    return ok;
+}
+
+int put_text(writer& out, const char* text, int upper_case) {
+    return put_mapped(out, text, upper_case ? case_mapping::upper : case_mapping::as_is);
+}
+
+// Built from the last digit backwards in number_scratch; a negative number
+// is '-' and its digits, the sign before zeros and after spaces as printf
+// puts it.
+// "00" to "99".
+struct digit_pair_table {
+    char text[100][2];
+    constexpr digit_pair_table() : text{} {
+        for (int n = 0; n < 100; ++n) {
+            text[n][0] = char('0' + n / 10);
+            text[n][1] = char('0' + n % 10);
+        }
+    }
+};
+constexpr digit_pair_table digit_pairs;
+
+// A field of a date or a time filled to its width, with room to spare:
+// the bytes the general path below writes (number_scratch included),
+// without loops whose length changes with the value (a day below 10 has one
+// digit, 10 and up two). Returns 0, having written nothing, for any other
+// field. Returns the count of characters written at cursor.
+// Inlined into the directive loop, where it runs for most directives.
+__attribute__((always_inline)) inline int put_short_number(char* cursor, std::size_t room,
+                                                           std::int64_t value, int width,
+                                                           char fill) {
+    char* end = number_scratch + NUMBER_SCRATCH_SIZE - 1;
+    if (width == 2 && (fill == '0' || fill == ' ') && value >= 0 && value < 100 && room > 2) {
+        char text[2];
+        std::memcpy(text, digit_pairs.text[value], 2);
+        // A space for the leading '0' of the blank fill, by arithmetic: a
+        // branch on the value would be guessed wrong for one day in three.
+        int blank = int(value < 10) & int(fill == ' ');
+        text[0] = char(text[0] - blank * ('0' - ' '));
+        std::memcpy(end - 2, text, 2);
+        end[0] = '\0';
+        std::memcpy(cursor, text, 2);
+        return 2;
+    }
+    if (width == 4 && fill == '0' && value >= 0 && value < 10000 && room > 4) {
+        char text[4];
+        std::memcpy(text, digit_pairs.text[value / 100], 2);
+        std::memcpy(text + 2, digit_pairs.text[value % 100], 2);
+        std::memcpy(end - 4, text, 4);
+        end[0] = '\0';
+        std::memcpy(cursor, text, 4);
+        return 4;
+    }
+    return 0;
+}
+
+int put_number(writer& out, std::int64_t value, int width, char fill) {
+    if (int written = put_short_number(out.cursor, out.room, value, width, fill)) {
+        out.cursor += written;
+        out.room -= std::size_t(written);
+        return 1;
+    }
+    char* end = number_scratch + NUMBER_SCRATCH_SIZE - 1;
+    char* first = end;
+    *end = '\0';
+    bool negative = value < 0;
+    std::uint64_t magnitude = negative ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    if (magnitude <= UINT32_MAX) {
+        // The fields of a broken-down time: 32-bit division is the cheaper.
+        std::uint32_t small = std::uint32_t(magnitude);
+        do {
+            *--first = char('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+    } else {
+        do {
+            *--first = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+    }
+    int used = int(end - first) + (negative ? 1 : 0);
+    if (fill == '0') {
+        for (; used < width; ++used) *--first = '0';
+    }
+    if (negative) *--first = '-';
+    if (fill == ' ') {
+        for (; used < width; ++used) *--first = ' ';
+    }
+    return put_mapped(out, first, case_mapping::as_is);
 }
 
 int leap_year(std::int64_t year) {
@@ -52,10 +161,13 @@ int leap_year(std::int64_t year) {
 
 // A plain character may take the last byte: the shortage then shows at the
 // next output or at the end.
-int copy_plain(char c) {
-    if (out_room == 0) return 0;
-    *out_cursor++ = c;
-    --out_room;
+int copy_plain(writer& out, char c) {
+    char* cursor = out.cursor;
+    std::size_t room = out.room;
+    if (room == 0) return 0;
+    *cursor = c;
+    out.cursor = cursor + 1;
+    out.room = room - 1;
     return 1;
 }
 
@@ -65,13 +177,14 @@ struct directive_state {
     bool upper;
 };
 
-int emit_name(const char* const* table, int index, int count, const directive_state& state) {
+int emit_name(writer& out, const char* const* table, int index, int count,
+              const directive_state& state) {
     if (unsigned(index) >= unsigned(count)) return 0;
-    return emit_text(table[index], state.upper || state.alternate);
+    return put_text(out, table[index], state.upper || state.alternate);
 }
 
-int emit_field(std::int64_t value, int width, const directive_state& state) {
-    return emit_number(value, width, state.fill);
+int emit_field(writer& out, std::int64_t value, int width, const directive_state& state) {
+    return put_number(out, value, width, state.fill);
 }
 
 // tm_hour mod 12, with 0 printed as 12.
@@ -80,108 +193,237 @@ std::int64_t twelve_hour(const tm* record) {
     return hour == 0 ? 12 : hour;
 }
 
-int emit_offset(const tm* record, const directive_state& state) {
+int emit_offset(writer& out, const tm* record, const directive_state& state) {
     std::int64_t offset = record->tm_utc_offset;
-    if (!emit_text(offset < 0 ? MINUS : PLUS, 0)) return 0;
+    if (!put_text(out, offset < 0 ? MINUS : PLUS, 0)) return 0;
     std::int64_t magnitude = offset < 0 ? -offset : offset;
     // Seconds of the offset are dropped.
-    return emit_field(magnitude / 3600 * 100 + magnitude / 60 % 60, 4, state);
+    return emit_field(out, magnitude / 3600 * 100 + magnitude / 60 % 60, 4, state);
 }
 
-int emit_seconds_since_epoch(const tm* record) {
+int emit_seconds_since_epoch(writer& out, const tm* record) {
     tm copy = *record;
     time_t instant = mktime(&copy);
     if (instant == MKTIME_FAILURE) return 0;
-    return emit_number(instant, 0, NO_FILL);
+    return put_number(out, instant, 0, NO_FILL);
 }
 
-int emit_zone_name(const tm* record, const directive_state& state) {
+int emit_zone_name(writer& out, const tm* record, const directive_state& state) {
     if (record->tm_zone_name == nullptr) return 0;
-    if (state.alternate) return emit_mapped(record->tm_zone_name, case_mapping::lower);
-    return emit_mapped(record->tm_zone_name,
-                       state.upper ? case_mapping::upper : case_mapping::as_is);
+    if (state.alternate) return put_mapped(out, record->tm_zone_name, case_mapping::lower);
+    return put_mapped(out, record->tm_zone_name,
+                      state.upper ? case_mapping::upper : case_mapping::as_is);
 }
+
+std::size_t expand(writer& out, const char* format, const tm* record, int upper_case);
+
+// The flags: _ - 0 ^ #
+constexpr bool is_flag(char c) { return c == '_' || c == '-' || c == '0' || c == '^' || c == '#'; }
+
+// The conversions that print one field of the record, plus a constant, at
+// a width with the directive's fill: the directive loop prints them itself.
+struct plain_field {
+    int tm::*member;  // null: not such a conversion
+    int plus;
+    int width;
+};
+
+constexpr plain_field plain_field_list[] = {
+    {nullptr, 0, 0},          {&tm::tm_mday, 0, 2}, {&tm::tm_hour, 0, 2}, {&tm::tm_yday, 1, 3},
+    {&tm::tm_mon, 1, 2},      {&tm::tm_min, 0, 2},  {&tm::tm_sec, 0, 2},  {&tm::tm_wday, 0, 1},
+    {&tm::tm_year, 1900, 4},
+};
+
+constexpr unsigned char plain_field_index(unsigned char conversion) {
+    switch (conversion) {
+        case 'd': return 1;
+        case 'H': return 2;
+        case 'j': return 3;
+        case 'm': return 4;
+        case 'M': return 5;
+        case 'S': return 6;
+        case 'w': return 7;
+        case 'Y': return 8;
+        default: return 0;
+    }
+}
+
+// Indexed by the conversion character: 0, or the entry of plain_field_list.
+struct plain_field_table {
+    unsigned char index[256];
+    constexpr plain_field_table() : index{} {
+        for (int c = 0; c < 256; ++c) index[c] = plain_field_index(static_cast<unsigned char>(c));
+    }
+};
+constexpr plain_field_table plain_fields;
 
 // One conversion; returns 0 when it fails.
-int convert(char conversion, const tm* record, const directive_state& state) {
+int convert(writer& out, char conversion, const tm* record, const directive_state& state) {
     std::int64_t year = std::int64_t(record->tm_year) + 1900;
     switch (conversion) {
-        case 'a': return emit_name(weekday_abbrevs, record->tm_wday, 7, state);
-        case 'A': return emit_name(weekday_names, record->tm_wday, 7, state);
+        case 'a': return emit_name(out, weekday_abbrevs, record->tm_wday, 7, state);
+        case 'A': return emit_name(out, weekday_names, record->tm_wday, 7, state);
         case 'b':
-        case 'h': return emit_name(month_abbrevs, record->tm_mon, 12, state);
-        case 'B': return emit_name(month_names, record->tm_mon, 12, state);
-        case 'c': return expand_format(COMPOSITE_C, record, state.upper) != 0;
-        case 'C': return emit_field(year / 100, 2, state);
-        case 'd': return emit_field(record->tm_mday, 2, state);
-        case 'D': return expand_format(COMPOSITE_D, record, state.upper) != 0;
-        case 'e': return emit_number(record->tm_mday, 2, ' ');
-        case 'F': return expand_format(COMPOSITE_F, record, state.upper) != 0;
-        case 'g': return emit_field(iso_week_of(record).year % 100, 2, state);
-        case 'G': return emit_field(iso_week_of(record).year, 4, state);
-        case 'H': return emit_field(record->tm_hour, 2, state);
-        case 'I': return emit_field(twelve_hour(record), 2, state);
-        case 'j': return emit_field(std::int64_t(record->tm_yday) + 1, 3, state);
-        case 'k': return emit_number(record->tm_hour, 2, ' ');
-        case 'l': return emit_number(twelve_hour(record), 2, ' ');
-        case 'm': return emit_field(std::int64_t(record->tm_mon) + 1, 2, state);
-        case 'M': return emit_field(record->tm_min, 2, state);
-        case 'n': return emit_text(NEWLINE, state.upper);
+        case 'h': return emit_name(out, month_abbrevs, record->tm_mon, 12, state);
+        case 'B': return emit_name(out, month_names, record->tm_mon, 12, state);
+        case 'c': return expand(out, COMPOSITE_C, record, state.upper) != 0;
+        case 'C': return emit_field(out, year / 100, 2, state);
+        case 'd': return emit_field(out, record->tm_mday, 2, state);
+        case 'D': return expand(out, COMPOSITE_D, record, state.upper) != 0;
+        case 'e': return put_number(out, record->tm_mday, 2, ' ');
+        case 'F': return expand(out, COMPOSITE_F, record, state.upper) != 0;
+        case 'g': return emit_field(out, iso_week_of(record).year % 100, 2, state);
+        case 'G': return emit_field(out, iso_week_of(record).year, 4, state);
+        case 'H': return emit_field(out, record->tm_hour, 2, state);
+        case 'I': return emit_field(out, twelve_hour(record), 2, state);
+        case 'j': return emit_field(out, std::int64_t(record->tm_yday) + 1, 3, state);
+        case 'k': return put_number(out, record->tm_hour, 2, ' ');
+        case 'l': return put_number(out, twelve_hour(record), 2, ' ');
+        case 'm': return emit_field(out, std::int64_t(record->tm_mon) + 1, 2, state);
+        case 'M': return emit_field(out, record->tm_min, 2, state);
+        case 'n': return put_text(out, NEWLINE, state.upper);
         // %p is upper case unless '#' asks for lower; %P keeps the setting.
-        case 'p': return emit_text(record->tm_hour <= 11 ? AM : PM, !state.alternate);
-        case 'P': return emit_text(record->tm_hour <= 11 ? AM : PM, state.upper);
-        case 'r': return expand_format(COMPOSITE_R_12, record, state.upper) != 0;
-        case 'R': return expand_format(COMPOSITE_R_24, record, state.upper) != 0;
-        case 's': return emit_seconds_since_epoch(record);
-        case 'S': return emit_field(record->tm_sec, 2, state);
-        case 't': return emit_text(TAB, state.upper);
-        case 'T': return expand_format(COMPOSITE_T, record, state.upper) != 0;
-        case 'u': return emit_field(record->tm_wday == 0 ? 7 : record->tm_wday, 1, state);
+        case 'p': return put_text(out, record->tm_hour <= 11 ? AM : PM, !state.alternate);
+        case 'P': return put_text(out, record->tm_hour <= 11 ? AM : PM, state.upper);
+        case 'r': return expand(out, COMPOSITE_R_12, record, state.upper) != 0;
+        case 'R': return expand(out, COMPOSITE_R_24, record, state.upper) != 0;
+        case 's': return emit_seconds_since_epoch(out, record);
+        case 'S': return emit_field(out, record->tm_sec, 2, state);
+        case 't': return put_text(out, TAB, state.upper);
+        case 'T': return expand(out, COMPOSITE_T, record, state.upper) != 0;
+        case 'u': return emit_field(out, record->tm_wday == 0 ? 7 : record->tm_wday, 1, state);
         case 'U':
-            return emit_field((std::int64_t(record->tm_yday) + 7 - record->tm_wday) / 7, 2, state);
-        case 'V': return emit_field(iso_week_of(record).week, 2, state);
-        case 'w': return emit_field(record->tm_wday, 1, state);
+            return emit_field(out, (std::int64_t(record->tm_yday) + 7 - record->tm_wday) / 7, 2,
+                              state);
+        case 'V': return emit_field(out, iso_week_of(record).week, 2, state);
+        case 'w': return emit_field(out, record->tm_wday, 1, state);
         case 'W': {
             std::int64_t monday_based = record->tm_wday == 0 ? 6 : std::int64_t(record->tm_wday) - 1;
-            return emit_field((std::int64_t(record->tm_yday) + 7 - monday_based) / 7, 2, state);
+            return emit_field(out, (std::int64_t(record->tm_yday) + 7 - monday_based) / 7, 2,
+                              state);
         }
-        case 'x': return expand_format(date_format, record, state.upper) != 0;
-        case 'X': return expand_format(time_format, record, state.upper) != 0;
-        case 'y': return emit_field(year % 100, 2, state);
-        case 'Y': return emit_field(year, 4, state);
-        case 'z': return emit_offset(record, state);
-        case 'Z': return emit_zone_name(record, state);
-        default: return copy_plain(conversion);
+        case 'x': return expand(out, date_format, record, state.upper) != 0;
+        case 'X': return expand(out, time_format, record, state.upper) != 0;
+        case 'y': return emit_field(out, year % 100, 2, state);
+        case 'Y': return emit_field(out, year, 4, state);
+        case 'z': return emit_offset(out, record, state);
+        case 'Z': return emit_zone_name(out, record, state);
+        default: return copy_plain(out, conversion);
     }
+}
+
+// The directive loop; returns the room left after the last character, or 0.
+// It keeps the cursor and the room in locals and hands them to out only
+// around a conversion it does not print itself, and before it returns.
+std::size_t expand(writer& out, const char* format, const tm* record, int upper_case) {
+    char* cursor = out.cursor;
+    std::size_t room = out.room;
+    std::size_t result = 0;
+    for (const char* p = format;; ++p) {
+        if (*p == '\0') {
+            result = room;
+            break;
+        }
+        if (*p != '%') {
+            if (room == 0) break;
+            *cursor++ = *p;
+            --room;
+            continue;
+        }
+        // A directive without flags or modifier that prints a field: no
+        // flag, modifier or NUL has a plain field, so the character after
+        // the '%' tells. Whatever the short path does not take is read
+        // again below from the '%' on.
+        if (unsigned char index = plain_fields.index[static_cast<unsigned char>(p[1])]) {
+            const plain_field& field = plain_field_list[index];
+            int written = put_short_number(cursor, room,
+                                           std::int64_t(record->*field.member) + field.plus,
+                                           field.width, '0');
+            if (written != 0) {
+                cursor += written;
+                room -= std::size_t(written);
+                ++p;
+                continue;
+            }
+        }
+        directive_state state{'0', false, upper_case != 0};
+        ++p;
+        // Most directives have no flag: one test passes over the loop below.
+        while (is_flag(*p)) {
+            if (*p == '_') {
+                state.fill = ' ';
+            } else if (*p == '-') {
+                state.fill = NO_FILL;
+            } else if (*p == '0') {
+                state.fill = '0';
+            } else if (*p == '^') {
+                state.upper = true;
+            } else {
+                state.alternate = true;
+            }
+            ++p;
+        }
+        if (*p == 'E' || *p == 'O') ++p;
+        if (*p == '\0') {
+            // The format ends inside the directive: the character before
+            // the end prints as itself.
+            if (room == 0) break;
+            *cursor++ = p[-1];
+            --room;
+            result = room;
+            break;
+        }
+        if (unsigned char index = plain_fields.index[static_cast<unsigned char>(*p)]) {
+            const plain_field& field = plain_field_list[index];
+            int written = put_short_number(cursor, room,
+                                           std::int64_t(record->*field.member) + field.plus,
+                                           field.width, state.fill);
+            if (written != 0) {
+                cursor += written;
+                room -= std::size_t(written);
+                continue;
+            }
+        }
+        if (*p == 'Z' && !state.alternate && !state.upper && record->tm_zone_name != nullptr) {
+            // As put_mapped copies it: the name fails when it takes the
+            // last byte.
+            if (room == 0) break;
+            const char* name = record->tm_zone_name;
+            for (; *name != '\0' && room != 0; ++name) {
+                *cursor++ = *name;
+                --room;
+            }
+            if (room == 0) break;
+            continue;
+        }
+        out.cursor = cursor;
+        out.room = room;
+        int converted = convert(out, *p, record, state);
+        cursor = out.cursor;
+        room = out.room;
+        if (!converted) break;
+    }
+    out.cursor = cursor;
+    out.room = room;
+    return result;
 }
 
 }  // namespace
 
 int emit_text(const char* text, int upper_case) {
-    return emit_mapped(text, upper_case ? case_mapping::upper : case_mapping::as_is);
+    writer out{out_cursor, out_room};
+    int result = put_text(out, text, upper_case);
+    out_cursor = out.cursor;
+    out_room = out.room;
+    return result;
 }
 
 int emit_number(std::int64_t value, int width, char fill) {
-    // Built from the last digit backwards; a negative number is '-' and its
-    // digits, the sign before zeros and after spaces as printf puts it.
-    char* end = number_scratch + NUMBER_SCRATCH_SIZE - 1;
-    char* first = end;
-    *end = '\0';
-    bool negative = value < 0;
-    std::uint64_t magnitude = negative ? 0 - std::uint64_t(value) : std::uint64_t(value);
-    do {
-        *--first = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int used = int(end - first) + (negative ? 1 : 0);
-    if (fill == '0') {
-        for (; used < width; ++used) *--first = '0';
-    }
-    if (negative) *--first = '-';
-    if (fill == ' ') {
-        for (; used < width; ++used) *--first = ' ';
-    }
-    return emit_text(first, 0);
+    writer out{out_cursor, out_room};
+    int result = put_number(out, value, width, fill);
+    out_cursor = out.cursor;
+    out_room = out.room;
+    return result;
 }
 
 iso_week iso_week_of(const tm* record) {
@@ -209,46 +451,24 @@ iso_week iso_week_of(const tm* record) {
 int week_based_year(const tm* record) { return int(iso_week_of(record).year); }
 
 std::size_t expand_format(const char* format, const tm* record, int upper_case) {
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') {
-            if (!copy_plain(*p)) return 0;
-            continue;
-        }
-        directive_state state{'0', false, upper_case != 0};
-        for (++p;; ++p) {
-            if (*p == '_') {
-                state.fill = ' ';
-            } else if (*p == '-') {
-                state.fill = NO_FILL;
-            } else if (*p == '0') {
-                state.fill = '0';
-            } else if (*p == '^') {
-                state.upper = true;
-            } else if (*p == '#') {
-                state.alternate = true;
-            } else {
-                break;
-            }
-        }
-        if (*p == 'E' || *p == 'O') ++p;
-        if (*p == '\0') {
-            // The format ends inside the directive: the character before
-            // the end prints as itself.
-            if (!copy_plain(p[-1])) return 0;
-            break;
-        }
-        if (!convert(*p, record, state)) return 0;
-    }
-    return out_room;
+    writer out{out_cursor, out_room};
+    std::size_t result = expand(out, format, record, upper_case);
+    out_cursor = out.cursor;
+    out_room = out.room;
+    return result;
 }
 
 std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
     out_cursor = buffer;
     out_room = size;
     if (size == 0 || buffer == nullptr || format == nullptr || record == nullptr) return 0;
-    if (expand_format(format, record, 0) == 0) return 0;
-    *out_cursor = '\0';
-    return size - out_room;
+    writer out{buffer, size};
+    std::size_t room = expand(out, format, record, 0);
+    out_cursor = out.cursor;
+    out_room = out.room;
+    if (room == 0) return 0;
+    *out.cursor = '\0';
+    return size - out.room;
 }
 
 }  // namespace ztime
