@@ -21,6 +21,13 @@ namespace {
 
 constexpr int SECONDS_PER_DAY = 86400;
 constexpr int DEFAULT_TIME_OF_DAY = 7200;
+
+// Days before each month's first: month_lengths summed, common and leap
+// year. A rule is expanded twice a year from 1970 on, every zone switch.
+constexpr int days_before_month[2][12] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
 constexpr std::int64_t LAST_INSTANT = 4294967295;
 
 bool ends_unquoted_name(char c) {
@@ -62,7 +69,10 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
             break;
         default: {
             const int* lengths = month_lengths[is_leap];
-            for (int m = 0; m < rule.month - 1; ++m) day_start += std::int64_t(lengths[m]) * SECONDS_PER_DAY;
+            // No month before the first, as the sum over months 1 to m - 1.
+            if (rule.month > 1) {
+                day_start += std::int64_t(days_before_month[is_leap][rule.month - 1]) * SECONDS_PER_DAY;
+            }
             // Zeller's congruence: the weekday of the month's first day, 0 Sunday.
             int m1 = (rule.month + 9) % 12 + 1;
             int yy0 = rule.month <= 2 ? year - 1 : year;
