@@ -52,6 +52,41 @@ const char* scan_name(const char* p, const char** name, std::size_t* length) {
     return end;
 }
 
+// (26 * m1 - 2) / 10 + 1 of Zeller's congruence for the months 1 to 12,
+// where m1 counts the months from March.
+struct zeller_month_table {
+    int term[13];
+    constexpr zeller_month_table() : term{} {
+        for (int month = 1; month <= 12; ++month) {
+            int m1 = (month + 9) % 12 + 1;
+            term[month] = (26 * m1 - 2) / 10 + 1;
+        }
+    }
+};
+constexpr zeller_month_table zeller_months;
+
+// Zeller's congruence: the weekday of the month's first day, 0 Sunday. A
+// footer's rules take it twice a year from 1970 to 2106 at every load, so
+// the month's term comes from a table, and a year of 0 or later takes
+// unsigned division, which gives the same quotients with fewer steps.
+int first_weekday_of_month(int year, int month) {
+    int yy0 = month <= 2 ? year - 1 : year;
+    int month_term = month >= 1 && month <= 12 ? zeller_months.term[month]
+                                               : (26 * ((month + 9) % 12 + 1) - 2) / 10 + 1;
+    int yy1;
+    int yy2;
+    if (yy0 >= 0) {
+        yy1 = int(unsigned(yy0) / 100);
+        yy2 = int(unsigned(yy0) % 100);
+    } else {
+        yy1 = yy0 / 100;
+        yy2 = yy0 % 100;
+    }
+    int first_weekday = (month_term + yy2 + yy2 / 4 + yy1 / 4 - 2 * yy1) % 7;
+    if (first_weekday < 0) first_weekday += 7;
+    return first_weekday;
+}
+
 // rule_instant in full width: the true instant, before it is fitted into
 // the unsigned range.
 std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_date& rule,
@@ -73,13 +108,7 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
             if (rule.month > 1) {
                 day_start += std::int64_t(days_before_month[is_leap][rule.month - 1]) * SECONDS_PER_DAY;
             }
-            // Zeller's congruence: the weekday of the month's first day, 0 Sunday.
-            int m1 = (rule.month + 9) % 12 + 1;
-            int yy0 = rule.month <= 2 ? year - 1 : year;
-            int yy1 = yy0 / 100;
-            int yy2 = yy0 % 100;
-            int first_weekday = ((26 * m1 - 2) / 10 + 1 + yy2 + yy2 / 4 + yy1 / 4 - 2 * yy1) % 7;
-            if (first_weekday < 0) first_weekday += 7;
+            int first_weekday = first_weekday_of_month(year, rule.month);
             int day = rule.day - first_weekday;
             if (day < 0) day += 7;
             // Week 5 means the last such weekday: stop at the month's end.
