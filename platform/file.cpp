@@ -52,17 +52,22 @@ file_status read_file(const char* path, unsigned char* buffer,
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return file_status::open_failed;
 
+    // A regular file's read returns fewer bytes than asked only at the end
+    // of the file, so the read that does so ends the loading: asking again
+    // would cost a second request only to be told 0. A read interrupted
+    // before it delivered anything is repeated.
     std::size_t total = 0;
     bool read_error = false;
     while (total < capacity) {
-        ssize_t got = ::read(descriptor, buffer + total, capacity - total);
+        std::size_t asked = capacity - total;
+        ssize_t got = ::read(descriptor, buffer + total, asked);
         if (got < 0) {
             if (errno == EINTR) continue;
             read_error = true;
             break;
         }
-        if (got == 0) break;
         total += std::size_t(got);
+        if (std::size_t(got) < asked) break;
     }
     if (::close(descriptor) != 0 && errno != EINTR) return file_status::close_failed;
     if (read_error) return file_status::read_failed;
