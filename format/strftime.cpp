@@ -71,9 +71,6 @@ int put_text(writer& out, const char* text, int upper_case) {
     return put_mapped(out, text, upper_case ? case_mapping::upper : case_mapping::as_is);
 }
 
-// Built from the last digit backwards in number_scratch; a negative number
-// is '-' and its digits, the sign before zeros and after spaces as printf
-// puts it.
 // "00" to "99".
 struct digit_pair_table {
     char text[100][2];
@@ -120,6 +117,9 @@ __attribute__((always_inline)) inline int put_short_number(char* cursor, std::si
     return 0;
 }
 
+// Built from the last digit backwards in number_scratch; a negative number
+// is '-' and its digits, the sign before zeros and after spaces as printf
+// puts it.
 int put_number(writer& out, std::int64_t value, int width, char fill) {
     if (int written = put_short_number(out.cursor, out.room, value, width, fill)) {
         out.cursor += written;
