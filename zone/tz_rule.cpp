@@ -176,11 +176,13 @@ void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_dat
 // the string's, their types reduced to standard (0) and daylight (1) time.
 void retime_posixrules(zone_rules* rules, int std_offset) {
     int count = rules->transition_count;
-    int rules_std_offset = 0;  // the "posixrules" zone's own, POSIX sense
+    // The "posixrules" zone's own, POSIX sense; wide, since a file's offset
+    // may be INT_MIN, whose negation no int holds.
+    std::int64_t rules_std_offset = 0;
     for (int k = 0; k < count; ++k) {
         const local_time_type& type = rules->types[rules->transition_types[k]];
         if (!type.is_dst) {
-            rules_std_offset = -type.utc_offset;
+            rules_std_offset = -std::int64_t(type.utc_offset);
             break;
         }
     }
@@ -192,7 +194,7 @@ void retime_posixrules(zone_rules* rules, int std_offset) {
         // difference as well; a time given in UT stays.
         if (!type.is_ut) when += std::int64_t(std_offset) - rules_std_offset;
         int is_dst = type.is_dst;
-        if (!is_dst) rules_std_offset = -type.utc_offset;
+        if (!is_dst) rules_std_offset = -std::int64_t(type.utc_offset);
         append_transition(rules, when, is_dst);
     }
 }

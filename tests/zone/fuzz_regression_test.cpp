@@ -1,8 +1,12 @@
 // Inputs the fuzz targets found faults with, kept as cases.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>  // setenv
+
 #include <climits>
 
+#include "platform/environment.h"
+#include "support/tzif_writer.h"
 #include "zone/engine.h"
 
 namespace {
@@ -36,6 +40,29 @@ TEST(FuzzRegression, MktimeDaysPastTheLastYear) {
         EXPECT_EQ(record.tm_year, before.tm_year);
         EXPECT_EQ(record.tm_mon, before.tm_mon);
         EXPECT_EQ(record.tm_mday, before.tm_mday);
+    }
+}
+
+// A "posixrules" standard type at offset INT_MIN: re-timing onto a TZ
+// string's clock negates that offset, which must not overflow an int. The
+// moved instants fall below 0 and are held there.
+TEST(FuzzRegression, RetimingFromTheMostNegativeOffset) {
+    ztime::testing::tzif_description zone;
+    zone.types = {{INT_MIN, 0, "X"}, {-18000, 0, "Y"}};
+    zone.transitions = {{1000, 0}, {2000000000, 1}, {2100000000, 0}};
+    ztime::testing::scoped_zone_dir directory;
+    directory.write("posixrules", ztime::testing::build_tzif(zone));
+    ::setenv("TZDIR", directory.path().c_str(), 1);
+    ztime::start_new_run();
+
+    ztime::zone_rules rules{};
+    ASSERT_EQ(ztime::parse_tz_rule("EST5EDT", &rules, 0), 0);
+    ASSERT_EQ(rules.transition_count, 3);
+    const ztime::time_t expected[] = {0, 0, 2100000000};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(rules.transition_times[k], expected[k]);
+        EXPECT_EQ(rules.transition_types[k], 0);
     }
 }
 
