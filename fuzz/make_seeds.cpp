@@ -1,0 +1,217 @@
+// Writes the committed seed corpora: make_fuzz_seeds fuzz/corpus
+// The zone images come from the TZif writer (the fixture zones and a few
+// boundary files), the other inputs from the byte layouts of their targets.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixture_zones.h"
+#include "fuzz_input.h"
+#include "support/tzif_writer.h"
+
+namespace {
+
+using ztime::fuzz::input_writer;
+using ztime::testing::tzif_description;
+using ztime::testing::write_zone_file;
+
+using bytes = std::vector<unsigned char>;
+
+bytes text_bytes(const std::string& text) {
+    return bytes(text.begin(), text.end());
+}
+
+void write_seeds(const std::string& directory,
+                 const std::vector<std::pair<std::string, bytes>>& seeds) {
+    for (const auto& seed : seeds) write_zone_file(directory, seed.first, seed.second);
+}
+
+std::vector<std::pair<std::string, bytes>> zone_image_seeds() {
+    std::vector<std::pair<std::string, bytes>> seeds;
+    for (const ztime::fuzz::fixture_zone& zone : ztime::fuzz::fixture_zones()) {
+        std::string name = zone.name;
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        seeds.push_back({name, ztime::testing::build_tzif(zone.description)});
+    }
+
+    // The smallest image that loads: one type, the empty abbreviation.
+    tzif_description smallest;
+    smallest.types = {{0, 0, ""}};
+    smallest.designations = std::string();
+    smallest.types[0].abbrev_index = 0;
+    seeds.push_back({"smallest", ztime::testing::build_tzif(smallest)});
+
+    // Footers the merge refuses or re-times: one type only, names too long
+    // for the room left, rules from "posixrules", dates in every form.
+    const std::pair<const char*, const char*> footers[] = {
+        {"footer_one_type", "<+0330>-3:30"},
+        {"footer_long_names", "<AAAAAAAAAAAAAAAAAAAAAAAAA>5<BBBBBBBBBBBBBBBBBBBBBBBB>"},
+        {"footer_posixrules", "CST6CDT"},
+        {"footer_julian", "WART4WARST,J1/0,J365/25"},
+        {"footer_south", "<+13>-13<+14>,M9.5.0/3,M4.1.0/4"},
+    };
+    for (const auto& footer : footers) {
+        tzif_description zone;
+        zone.version = '3';
+        zone.types = {{-18000, 0, "EST"}, {-14400, 1, "EDT"}};
+        zone.transitions = {{-100, 1}, {50, 0}, {100, 1}, {2000000000, 0}};
+        zone.leaps = {{78796800, 1}, {94694401, 2}};
+        zone.footer = footer.second;
+        seeds.push_back({footer.first, ztime::testing::build_tzif(zone)});
+    }
+
+    // Every transition before 1970, and times out of order after the first.
+    tzif_description early;
+    early.types = {{-17762, 0, "LMT"}, {-18000, 0, "EST"}};
+    early.transitions = {{-2000000000, 1}, {-1000000000, 0}, {-100, 1}};
+    seeds.push_back({"before_1970", ztime::testing::build_tzif(early)});
+    tzif_description unordered = early;
+    unordered.transitions = {{-100, 1}, {300, 0}, {200, 1}, {100, 0}};
+    seeds.push_back({"unordered", ztime::testing::build_tzif(unordered)});
+    return seeds;
+}
+
+std::vector<std::pair<std::string, bytes>> tz_string_seeds() {
+    const char* const texts[] = {
+        "EST5EDT",
+        "CST6CDT",
+        "JST-9",
+        "<+0330>-3:30",
+        "EST5EDT,M3.2.0,M11.1.0",
+        "AEST-10AEDT,M10.1.0,M4.1.0/3",
+        "EST5EDT4;M3.2.0,M11.1.0",
+        "EST5EDT;M3.2.0,M11.1.0",
+        "WART4WARST,J1/0,J365/25",
+        "EST5,M3.2.0,M11.1.0",
+        "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1",
+        "NZST-12NZDT-13:00:00,M9.5.0/2:00:00,M4.1.0/3:00:00",
+        "XXX167:59:60YYY-167:59:60,0/0,365/167:59:60",
+        ":posixrules",
+        "posixrules",
+        "GMT",
+        ":Fix/Unclean",
+        "Fix/Exempt",
+        "Fix/Many",
+        "Fix/South",
+        "",
+    };
+    std::vector<std::pair<std::string, bytes>> seeds;
+    int number = 0;
+    for (const char* text : texts)
+        seeds.push_back({"text_" + std::to_string(number++), text_bytes(text)});
+    return seeds;
+}
+
+// The fields of Saturday 2013-02-02 15:04:05 EST, yday 32.
+void put_sample_fields(input_writer& out) {
+    for (int field : {5, 4, 15, 2, 1, 113, 6, 32, 0}) out.int32(field);
+}
+
+std::vector<std::pair<std::string, bytes>> strftime_seeds() {
+    const std::pair<int, const char*> formats[] = {
+        {80, "%Y-%m-%d %H:%M:%S %Z"},
+        {80, "%c|%^c|%x|%X|%D|%F|%r|%R|%T"},
+        {80, "%a %A %b %B %h %#a %^A %^b"},
+        {80, "%G-W%V-%u %g %U %W %j %C %y %w"},
+        {80, "%s %z %-z %_H %-d %0e %k %l %I %p %P %#p %^P"},
+        {80, "x%Zy%#Z%^Z%^#Z%n%t%%"},
+        {24, "%c"},
+        {25, "%c"},
+        {0, "%c"},
+        {1, ""},
+        {80, "abc%"},
+        {80, "%E%O%Ey%Oy%EOY%10d%q"},
+    };
+    std::vector<std::pair<std::string, bytes>> seeds;
+    int number = 0;
+    for (const auto& format : formats) {
+        input_writer out;
+        out.byte(std::uint8_t(format.first));
+        put_sample_fields(out);
+        out.int32(-18000);
+        out.byte(1);
+        out.byte(3);
+        out.text("Est");
+        out.text(format.second);
+        seeds.push_back({"format_" + std::to_string(number++), out.bytes});
+    }
+    return seeds;
+}
+
+std::vector<std::pair<std::string, bytes>> mktime_seeds() {
+    struct request {
+        int zone;
+        int fields[6];  // sec, min, hour, mday, mon, year
+        int isdst;
+        std::uint32_t instant;
+    };
+    const request requests[] = {
+        {4, {0, 0, 12, 2, 6, 113}, -1, 1372780800},   // summer, daylight time
+        {4, {0, 0, 12, 2, 6, 113}, 0, 1383454800},    // moved by the retry
+        {4, {0, 30, 2, 10, 2, 113}, 1, 1362898799},   // spring gap
+        {4, {0, 30, 1, 3, 10, 113}, 0, 1383458400},   // repeated hour
+        {6, {60, 59, 18, 31, 11, 72}, -1, 94694401},  // a leap second
+        {0, {59, 59, 23, 31, 11, 69}, 0, 0},          // before the first instant
+        {3, {15, 28, 19, 6, 1, 206}, 0, 4294967295u}, {1, {-1, 0, 0, 0, 12, 113}, 0, 2147483648u},
+        {5, {0, 0, 2, 6, 3, 113}, 1, 1365177600},     {8, {0, 0, 0, 1, 0, 70}, 1, 1000000000},
+        {9, {0, 0, 0, 400, 5, 2147481747}, 0, 1},
+    };
+    std::vector<std::pair<std::string, bytes>> seeds;
+    int number = 0;
+    for (const request& r : requests) {
+        input_writer out;
+        out.byte(std::uint8_t(r.zone));
+        for (int field : r.fields) out.int32(field);
+        out.int32(0);
+        out.int32(0);
+        out.int32(r.isdst);
+        out.int32(0);
+        out.uint32(r.instant);
+        seeds.push_back({"request_" + std::to_string(number++), out.bytes});
+    }
+    return seeds;
+}
+
+std::vector<std::pair<std::string, bytes>> asctime_seeds() {
+    struct record {
+        int fields[7];  // sec, min, hour, mday, mon, year, wday
+        std::uint32_t instant;
+        int zone;
+    };
+    const record records[] = {
+        {{0, 0, 0, 1, 0, 70, 4}, 0, 0},
+        {{15, 28, 6, 7, 1, 206, 0}, 4294967295u, 1},
+        {{60, 0, 25, 9, 0, -1900, 7}, 1362898800, 2},
+        {{0, 0, 0, 10, 12, 8099, -1}, 1000000000, 3},
+        {{-5, -5, -5, -5, 0, 8100, 3}, 78796800, 1},
+        {{99, 99, 99, 999, 11, 2147483647, 6}, 94694401, 1},
+    };
+    std::vector<std::pair<std::string, bytes>> seeds;
+    int number = 0;
+    for (const record& r : records) {
+        input_writer out;
+        for (int field : r.fields) out.int32(field);
+        out.uint32(r.instant);
+        out.byte(std::uint8_t(r.zone));
+        seeds.push_back({"record_" + std::to_string(number++), out.bytes});
+    }
+    return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    std::string root = argv[1];
+    write_seeds(root + "/zone_image", zone_image_seeds());
+    write_seeds(root + "/tz_string", tz_string_seeds());
+    write_seeds(root + "/strftime", strftime_seeds());
+    write_seeds(root + "/mktime", mktime_seeds());
+    write_seeds(root + "/asctime", asctime_seeds());
+    return 0;
+}
