@@ -15,6 +15,8 @@ namespace {
 constexpr char ENV_PREFIX[] = "/dev/env/";
 constexpr std::size_t ENV_PREFIX_LENGTH = sizeof ENV_PREFIX - 1;
 constexpr std::size_t RESOLVED_PATH_MAX = 4096;
+// A longer variable name is no variable: the path does not resolve.
+constexpr std::size_t VARIABLE_NAME_MAX = 255;
 
 // "/dev/env/NAME/rest" becomes the value of NAME followed by "/rest". Returns
 // the path to open, or null when the result would not fit.
@@ -24,8 +26,8 @@ const char* resolve_env_path(const char* path, char* resolved) {
     const char* rest = std::strchr(name, '/');
     if (rest == nullptr) rest = name + std::strlen(name);
     std::size_t name_length = std::size_t(rest - name);
-    char variable[RESOLVED_PATH_MAX];
-    if (name_length >= sizeof variable) return nullptr;
+    char variable[VARIABLE_NAME_MAX + 1];
+    if (name_length > VARIABLE_NAME_MAX) return nullptr;
     std::memcpy(variable, name, name_length);
     variable[name_length] = '\0';
     const char* value = ztime::getenv(variable);
