@@ -209,7 +209,7 @@ enum class zone_event_kind {
 struct zone_event {
     zone_event_kind kind;
     int depth;  // 0 for tzset's own steps, 1 inside a TZ-string parse
-    const char* text;  // the path or the TZ text, may be null
+    const char* text;  // the path or the TZ text, may be null; valid during the call only
     zone_load_result load;
     tz_parse_result parse;
 };
