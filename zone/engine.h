@@ -217,6 +217,9 @@ struct zone_event {
 using zone_event_sink = void (*)(const zone_event& event);
 extern zone_event_sink zone_events;
 
+// How many loads and parses are under way: an event's depth.
+extern int event_nesting;
+
 }  // namespace ztime
 
 #endif  // ZTIME_ZONE_ENGINE_H

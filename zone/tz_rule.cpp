@@ -7,8 +7,6 @@
 
 namespace ztime {
 
-extern int event_nesting;
-
 const char DEFAULT_DST_RULE[] = ",M4.1.0,M10.5.0";
 
 const int year_lengths[2] = {365, 366};
