@@ -8,11 +8,17 @@
 // The engine keeps process-wide state (the local rule set, the UTC rule set,
 // tzname, the static results of localtime, gmtime and asctime). It allocates
 // nothing, takes no locks and is not reentrant: use it from one thread.
+//
+// ZTIME_VERSION_MAJOR, _MINOR, _PATCH and ZTIME_VERSION_STRING ("MAJOR.MINOR.PATCH")
+// name the release (ztime/version.h, included here).
 #ifndef ZTIME_ZTIME_H
 #define ZTIME_ZTIME_H
 
 #include <cstddef>
 #include <cstdint>
+
+#include "ztime/export.h"
+#include "ztime/version.h"
 
 namespace ztime {
 
@@ -44,7 +50,7 @@ struct tm {
 // one; "   " (three spaces) while no abbreviation of that kind is known.
 // tzset rewrites both, and every local conversion rewrites the entry of the
 // type it finds.
-extern char* tzname[2];
+extern ZTIME_API char* tzname[2];
 
 // Selects local time from TZ: a zone file (":Name", "Name" or a path) read
 // from the zone directory ($TZDIR, else $ZTDIR/zoneinfo, else "./"); failing
@@ -55,22 +61,22 @@ extern char* tzname[2];
 // Unlike the internal call that localtime and mktime make, this one always
 // looks at TZ, so it also sees a TZ changed through the host's setenv.
 // It never fails: anything it cannot read selects UTC.
-void tzset();
+ZTIME_API void tzset();
 
 // Local broken-down time of *instant. Calls tzset first (cheap while the
 // environment is unchanged through ztime::putenv), then fills and returns a
 // static record that every localtime call overwrites. Writes tzname.
-tm* localtime(const time_t* instant);
+ZTIME_API tm* localtime(const time_t* instant);
 
 // As localtime, into the caller's record, without calling tzset: converts
 // under the zone of the last selection (UTC with an empty abbreviation before
 // the first). Writes tzname.
-tm* localtime_r(const time_t* instant, tm* result);
+ZTIME_API tm* localtime_r(const time_t* instant, tm* result);
 
 // UTC broken-down time of *instant into a static record of its own (not the
 // one of localtime). Honours the leap seconds of the zone file "GMT" when
 // there is one. Leaves tzname alone.
-tm* gmtime(const time_t* instant);
+ZTIME_API tm* gmtime(const time_t* instant);
 
 // The instant whose local reading is *record, its fields brought into range
 // first (tm_mon 12 is next January, tm_mday 0 the last day of the month
@@ -80,23 +86,23 @@ tm* gmtime(const time_t* instant);
 // Returns 4294967295 when no instant has the reading, and with errno EINVAL
 // for a null record; the record then is as passed in (a tm_isdst above 1
 // having become 1).
-time_t mktime(tm* record);
+ZTIME_API time_t mktime(tm* record);
 
 // "Thu Jan  1 00:00:00 1970\n" for *record. A weekday or month outside the
 // tables prints "???". Returns buffer, which must hold 26 bytes; a text that
 // would need more than 26 bytes with its NUL gives null with errno EOVERFLOW
 // and leaves the buffer alone.
-char* asctime_r(const tm* record, char* buffer);
+ZTIME_API char* asctime_r(const tm* record, char* buffer);
 
 // asctime_r into a static buffer that asctime and ctime share.
-char* asctime(const tm* record);
+ZTIME_API char* asctime(const tm* record);
 
 // asctime_r of localtime_r of *instant: converts under the zone of the last
 // selection, without calling tzset.
-char* ctime_r(const time_t* instant, char* buffer);
+ZTIME_API char* ctime_r(const time_t* instant, char* buffer);
 
 // asctime of localtime of *instant: selects the zone from TZ first.
-char* ctime(const time_t* instant);
+ZTIME_API char* ctime(const time_t* instant);
 
 // Formats *record under format into buffer, at most size bytes with the NUL.
 // Conversions: %a %A %b %B %c %C %d %D %e %F %g %G %h %H %I %j %k %l %m %M %n
@@ -108,17 +114,17 @@ char* ctime(const time_t* instant);
 // first size characters, unterminated), when a name is asked for with
 // tm_wday or tm_mon out of range, for %Z with a null tm_zone_name, and for %s
 // when mktime fails. An empty result also returns 0.
-std::size_t strftime(char* buffer, std::size_t size, const char* format,
-                     const tm* record);
+ZTIME_API std::size_t strftime(char* buffer, std::size_t size, const char* format,
+                               const tm* record);
 
 // The host environment's value of name, or null when unset.
-const char* getenv(const char* name);
+ZTIME_API const char* getenv(const char* name);
 
 // "NAME=value" sets NAME, "NAME" removes it; the environment keeps its own
 // copy. Returns 0, also when nothing changed, or -1 with errno ENOMEM.
 // Change TZ through this function (it moves the counter that makes the
 // internal tzset cheap), or call tzset() after changing it any other way.
-int putenv(const char* text);
+ZTIME_API int putenv(const char* text);
 
 }  // namespace ztime
 
