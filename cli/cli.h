@@ -7,15 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "cli/selection.h"
 #include "zone/engine.h"
 
 namespace ztime::cli {
 
 // Exit statuses: 1 when the engine found no answer (mktime's failure value,
-// a format that gives no text), 2 for bad input. The worst one wins.
+// a format that gives no text), 2 for bad input, 3 with --strict when TZ
+// falls back to UTC. The worst one wins.
 constexpr int STATUS_OK = 0;
 constexpr int STATUS_FAILED = 1;
 constexpr int STATUS_USAGE = 2;
+constexpr int STATUS_NO_ZONE = 3;
+
+// The zone directory the tool leaves to the engine when none is given.
+constexpr char SYSTEM_ZONE_DIR[] = "/usr/share/zoneinfo";
+
+// Where the zone directory came from, for explain to say.
+enum class zone_dir_origin {
+    option,             // --zonedir, set as TZDIR
+    tzdir_variable,     // the inherited TZDIR
+    ztdir_variable,     // the inherited ZTDIR, $ZTDIR/zoneinfo
+    system,             // none given: SYSTEM_ZONE_DIR, set as TZDIR
+    current_directory,  // none given and no SYSTEM_ZONE_DIR: the engine's "./"
+};
 
 struct invocation {
     const char* subcommand = nullptr;
@@ -25,6 +40,12 @@ struct invocation {
     bool has_to = false;
     int from_year = 0;
     int to_year = 0;
+    bool strict = false;
+    zone_dir_origin zone_dir_from = zone_dir_origin::current_directory;
+    const char* zone_dir_option = nullptr;  // as given to --zonedir
+    // The first zone selection's steps, for the subcommands that select
+    // before they run (see check_fallback).
+    std::vector<selection_step> selection;
 };
 
 // One line on standard error, "ztime SUBCOMMAND: message"; returns
@@ -38,16 +59,17 @@ int report_failure(const char* subcommand, const char* format, ...)
 // next zone selection sees it.
 int set_variable(const char* subcommand, const char* name, const char* value);
 
-// Decimal digits only, 0 to 4294967295.
+// Decimal digits only, 0 to 4294967295, or "now": the host clock, when it
+// lies in that range.
 bool parse_instant(const char* text, time_t* instant);
 
 // A decimal int with an optional sign; false when it does not fit.
 bool parse_int(const char* text, int* value);
 
 // Calls each_instant for every instant argument from first on, or for
-// every line of standard input when there is none. An argument that is not
-// an instant is reported and skipped; the rest still run. Returns the worst
-// status.
+// every line of standard input when there is none (blank lines skipped). An
+// argument that is not an instant is reported and skipped; the rest still
+// run. Returns the worst status.
 int for_each_instant(const invocation& call, std::size_t first,
                      int (*each_instant)(const invocation& call, time_t instant));
 
@@ -62,6 +84,15 @@ const tm* reading_of(const invocation& call, time_t instant);
 
 // "2013-03-10 03:00:00"
 std::string reading_text(const tm& reading);
+
+// True when the selection's steps end in the fall-back to UTC for a TZ that
+// is set and not empty: the user asked for a zone and did not get it.
+bool fell_back_to_utc(const std::vector<selection_step>& steps);
+
+// After the first selection: one line on standard error when TZ fell back
+// to UTC, naming the value and the explain command that shows why. Returns
+// STATUS_OK, or STATUS_NO_ZONE under --strict.
+int check_fallback(const invocation& call, const std::vector<selection_step>& steps);
 
 int run_convert(const invocation& call);
 int run_mktime(const invocation& call);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "cli/cli.h"
 
@@ -20,6 +21,16 @@ int say(int status, const char* subcommand, const char* format, std::va_list arg
                  subcommand != nullptr ? subcommand : "");
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
+    return status;
+}
+
+int tell(int status, const char* subcommand, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int tell(int status, const char* subcommand, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    say(status, subcommand, format, arguments);
+    va_end(arguments);
     return status;
 }
 
@@ -70,6 +81,13 @@ int set_variable(const char* subcommand, const char* name, const char* value) {
 }
 
 bool parse_instant(const char* text, time_t* instant) {
+    if (std::string(text) == "now") {
+        // The host's time_t may be signed and wider than 32 bits.
+        std::time_t host_now = std::time(nullptr);
+        if (host_now < 0 || std::uint64_t(host_now) > LAST_INSTANT) return false;
+        *instant = time_t(host_now);
+        return true;
+    }
     if (*text == '\0') return false;
     std::uint64_t value = 0;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -101,7 +119,7 @@ int for_each_instant(const invocation& call, std::size_t first,
             const char* argument = call.arguments[i];
             if (!parse_instant(argument, &instant)) {
                 status = worse(status, complain(call.subcommand,
-                                                "'%s' is not an instant (0 to 4294967295)",
+                                                "'%s' is not an instant (0 to 4294967295, or now)",
                                                 argument));
                 continue;
             }
@@ -112,10 +130,11 @@ int for_each_instant(const invocation& call, std::size_t first,
     std::string line;
     for (long number = 1; read_line(&line); ++number) {
         std::string text = trimmed(line);
+        if (text.empty()) continue;
         if (!parse_instant(text.c_str(), &instant)) {
             status = worse(status,
                            complain(call.subcommand,
-                                    "line %ld: '%s' is not an instant (0 to 4294967295)", number,
+                                    "line %ld: '%s' is not an instant (0 to 4294967295, or now)", number,
                                     text.c_str()));
             continue;
         }
@@ -141,6 +160,45 @@ std::string reading_text(const tm& reading) {
                   reading.tm_mon + 1, reading.tm_mday, reading.tm_hour, reading.tm_min,
                   reading.tm_sec);
     return text;
+}
+
+bool fell_back_to_utc(const std::vector<selection_step>& steps) {
+    const char* value = ztime::getenv("TZ");
+    if (value == nullptr || *value == '\0') return false;
+    for (const selection_step& step : steps) {
+        if (step.kind == zone_event_kind::utc_fallback) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The text between single quotes, as a POSIX shell reads it back.
+std::string shell_quoted(const char* text) {
+    std::string quoted = "'";
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += (*p >= ' ' && *p <= '~') ? *p : '?';
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+int check_fallback(const invocation& call, const std::vector<selection_step>& steps) {
+    if (!fell_back_to_utc(steps)) return STATUS_OK;
+    const char* value = ztime::getenv("TZ");
+    std::string command = "ztime explain";
+    if (call.zone_dir_option != nullptr) {
+        command += " --zonedir " + shell_quoted(call.zone_dir_option);
+    }
+    command += " " + shell_quoted(value);
+    return tell(call.strict ? STATUS_NO_ZONE : STATUS_OK, call.subcommand,
+               "%sTZ %s selects no zone, so UTC is used (see why: %s)",
+               call.strict ? "" : "warning: ", shell_quoted(value).c_str(), command.c_str());
 }
 
 }  // namespace ztime::cli

@@ -287,6 +287,23 @@ void print_fall_back(const selection_step& step) {
     }
 }
 
+// The first "/dev/env/NAME" path of the road gets a line that says what it
+// stands for; the later ones only show where they lead.
+bool env_path_told = false;
+
+void print_env_path_note(const std::string& path, int level) {
+    std::string name = env_path_variable(path);
+    if (name.empty() || env_path_told) return;
+    env_path_told = true;
+    const char* value = ztime::getenv(name.c_str());
+    std::string here = value != nullptr ? "is \"" + std::string(value) + "\"" : "is unset";
+    print_indent(level + 1);
+    std::printf("(/dev/env/%s stands for the value of the variable %s, followed by the rest of "
+                "the path; %s %s here, so the path is %s)\n",
+                name.c_str(), name.c_str(), name.c_str(), here.c_str(),
+                resolved_path(path).c_str());
+}
+
 void print_step(const selection_step& step, int level, step_role role) {
     print_indent(level);
     switch (step.kind) {
@@ -308,6 +325,7 @@ void print_step(const selection_step& step, int level, step_role role) {
         case zone_event_kind::file_load:
             std::printf("%s %s: %s\n", load_label(role), shown_path(step.text).c_str(),
                         load_text(step).c_str());
+            print_env_path_note(step.text, level);
             break;
         case zone_event_kind::tz_string:
             print_parse(step, level, role);
@@ -318,6 +336,33 @@ void print_step(const selection_step& step, int level, step_role role) {
     step_role inner_role =
         step.kind == zone_event_kind::file_load ? step_role::footer : step_role::defaults;
     for (const selection_step& inner : step.inner) print_step(inner, level + 1, inner_role);
+}
+
+// One line: the directory relative zone names are joined to, and why.
+void print_zone_dir(const invocation& call) {
+    std::string directory = zone_directory();
+    std::string why;
+    switch (call.zone_dir_from) {
+        case zone_dir_origin::option:
+            why = "--zonedir, set as TZDIR";
+            break;
+        case zone_dir_origin::tzdir_variable:
+            why = "TZDIR";
+            break;
+        case zone_dir_origin::ztdir_variable:
+            why = "ZTDIR \"" + std::string(ztime::getenv("ZTDIR")) + "\" and /zoneinfo";
+            break;
+        case zone_dir_origin::system:
+            why = std::string("the system's: neither TZDIR, ZTDIR nor --zonedir is given");
+            break;
+        case zone_dir_origin::current_directory:
+            why = std::string("the library's default: neither TZDIR, ZTDIR nor --zonedir is "
+                              "given, and there is no ") +
+                  SYSTEM_ZONE_DIR;
+            break;
+    }
+    if (directory.empty()) why += "; empty, so a name is joined to the root";
+    std::printf("zone directory: %s (%s)\n", directory.c_str(), why.c_str());
 }
 
 }  // namespace
@@ -336,6 +381,7 @@ int run_explain(const invocation& call) {
     } else {
         std::puts("TZ unset");
     }
+    print_zone_dir(call);
 
     std::vector<selection_step> steps = select_zone_recorded();
     step_role role = step_role::selection;

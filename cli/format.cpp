@@ -9,7 +9,8 @@ namespace {
 
 // What a line of output may hold, the NUL included.
 constexpr std::size_t FORMAT_ROOM = 1024;
-// Only used to tell a result that is too long from one that failed.
+// Only used to tell a result that is too long from one that failed, and to
+// say how long it is.
 constexpr std::size_t WIDE_ROOM = 65536;
 
 // strftime gives 0 both for an empty result and for a failure; a failure
@@ -29,6 +30,8 @@ int format_one(const invocation& call, time_t instant) {
     if (length == 0 && text[0] != '\0') {
         static char wide[WIDE_ROOM];
         wide[0] = UNSET;
+        // A result too long for this buffer too fills all of it.
+        wide[WIDE_ROOM - 1] = UNSET;
         std::size_t wide_length = ztime::strftime(wide, sizeof wide, format, reading);
         if (wide_length > 0) {
             return report_failure(call.subcommand,
@@ -36,13 +39,18 @@ int format_one(const invocation& call, time_t instant) {
                                   static_cast<unsigned long>(instant), wide_length,
                                   FORMAT_ROOM - 1);
         }
+        if (wide[0] != '\0' && wide[WIDE_ROOM - 1] != UNSET) {
+            return report_failure(call.subcommand,
+                                  "%lu: the result has more than %zu characters; at most %zu fit",
+                                  static_cast<unsigned long>(instant), WIDE_ROOM - 1,
+                                  FORMAT_ROOM - 1);
+        }
         if (wide[0] != '\0') {
             // With a reading from the engine only %s can fail, when mktime
-            // finds no instant for it; or the text is longer still.
+            // finds no instant for it.
             return report_failure(call.subcommand,
-                                  "%lu: no text: a conversion failed (%%s finds no instant for "
-                                  "the reading) or the result passes %zu characters",
-                                  static_cast<unsigned long>(instant), WIDE_ROOM - 1);
+                                  "%lu: no text: %%s finds no instant for the reading",
+                                  static_cast<unsigned long>(instant));
         }
     }
     std::fwrite(text, 1, length, stdout);

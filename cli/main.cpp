@@ -1,6 +1,8 @@
 // ztime: the engine from the command line. Reads the subcommand and its
 // options, sets TZDIR and TZ through the engine's environment layer before
 // anything selects a zone, and runs the subcommand.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,13 +27,20 @@ constexpr char GENERAL_HELP[] =
     "  --tz VALUE      set TZ before the zone is selected; --tz '' selects UTC.\n"
     "                  Without it the inherited TZ applies, or the default zone\n"
     "                  ($ZTDIR/etc/localtime, else /etc/localtime) when TZ is unset.\n"
-    "  --zonedir DIR   set TZDIR, the directory of relative zone names.\n"
+    "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
+    "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
+    "                  exists (the library alone would use ./).\n"
+    "  --strict        (convert, format, mktime, zone) when TZ is set but selects\n"
+    "                  no zone and UTC is used, fail with exit status 3 instead of\n"
+    "                  warning on standard error.\n"
     "  --help          this text, or the subcommand's.\n"
+    "  --version       the release: \"ztime " ZTIME_VERSION_STRING "\".\n"
     "\n"
     "Instants are decimal, 0 to 4294967295 (1970-01-01 00:00:00 to 2106-02-07\n"
-    "06:28:15 UTC); with none given they are read one a line from standard input.\n"
+    "06:28:15 UTC), or now (the host clock); with none given they are read one a\n"
+    "line from standard input, blank lines skipped.\n"
     "Exit status: 0; 1 when mktime or a format finds no answer; 2 for bad input\n"
-    "(the good lines are still printed).\n";
+    "(the good lines are still printed); 3 with --strict when TZ falls back to UTC.\n";
 
 constexpr char CONVERT_HELP[] =
     "usage: ztime convert [--utc] [--tz VALUE] [--zonedir DIR] [INSTANT...]\n"
@@ -66,7 +75,7 @@ constexpr char ZONE_HELP[] =
     "The zone that TZ selects: where it came from, its types, abbreviations and\n"
     "leap records, and its transitions, each as the last second before it and\n"
     "its own instant, in UTC and in local time. --from and --to keep the\n"
-    "transitions whose UTC year lies between them.\n";
+    "transitions whose UTC year lies between them (--from no later than --to).\n";
 
 constexpr char EXPLAIN_HELP[] =
     "usage: ztime explain [--tz VALUE] [--zonedir DIR] [VALUE]\n"
@@ -75,7 +84,8 @@ constexpr char EXPLAIN_HELP[] =
     "default zone): each zone file tried and what came of it, each TZ-string\n"
     "parse and where it stopped, the fall-back to UTC; the last line names the\n"
     "result. Steps inside another step (a footer, the \"posixrules\" defaults)\n"
-    "are indented under it.\n";
+    "are indented under it. The second line names the zone directory and why it\n"
+    "is the one.\n";
 
 struct subcommand {
     const char* name;
@@ -83,14 +93,15 @@ struct subcommand {
     const char* help;
     bool takes_utc;
     bool takes_range;
+    bool checks_fallback;  // selects the zone first and warns on a fall-back to UTC
 };
 
 constexpr subcommand SUBCOMMANDS[] = {
-    {"convert", run_convert, CONVERT_HELP, true, false},
-    {"mktime", run_mktime, MKTIME_HELP, false, false},
-    {"format", run_format, FORMAT_HELP, true, false},
-    {"zone", run_zone, ZONE_HELP, false, true},
-    {"explain", run_explain, EXPLAIN_HELP, false, false},
+    {"convert", run_convert, CONVERT_HELP, true, false, true},
+    {"mktime", run_mktime, MKTIME_HELP, false, false, true},
+    {"format", run_format, FORMAT_HELP, true, false, true},
+    {"zone", run_zone, ZONE_HELP, false, true, true},
+    {"explain", run_explain, EXPLAIN_HELP, false, false, false},
 };
 
 const subcommand* find_subcommand(const char* name) {
@@ -111,6 +122,7 @@ struct command_line {
     const char* tz_value = nullptr;
     const char* zone_dir = nullptr;
     bool help = false;
+    bool version = false;
 };
 
 // Reads argv into line; returns STATUS_OK or the status of a complaint.
@@ -139,8 +151,16 @@ int read_command_line(int argc, char** argv, command_line* line) {
             line->help = true;
             continue;
         }
+        if (std::strcmp(argument, "--version") == 0) {
+            line->version = true;
+            continue;
+        }
         if (std::strcmp(argument, "--utc") == 0) {
             line->call.utc = true;
+            continue;
+        }
+        if (std::strcmp(argument, "--strict") == 0) {
+            line->call.strict = true;
             continue;
         }
         // --name VALUE or --name=VALUE
@@ -186,6 +206,49 @@ int check_options(const command_line& line) {
         return complain(chosen.name, "option %s does not apply here",
                         line.call.has_from ? "--from" : "--to");
     }
+    if (line.call.has_from && line.call.has_to && line.call.from_year > line.call.to_year) {
+        return complain(chosen.name, "--from %d lies after --to %d: no year is in between",
+                        line.call.from_year, line.call.to_year);
+    }
+    if (line.call.strict && !chosen.checks_fallback) {
+        return complain(chosen.name, "option --strict does not apply here");
+    }
+    return STATUS_OK;
+}
+
+bool is_directory(const char* path) {
+    struct stat status;
+    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// "zoneinfo/" joins as "zoneinfo/Name", not "zoneinfo//Name"; "/" stays.
+std::string without_trailing_slashes(const char* path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    return trimmed;
+}
+
+// The zone directory, before anything builds it: the option, the inherited
+// variables, else the system's directory where the engine alone would take
+// "./" and miss every zone.
+int choose_zone_dir(const command_line& line, invocation* call) {
+    const char* subcommand_name = line.chosen->name;
+    call->zone_dir_option = line.zone_dir;
+    if (line.zone_dir != nullptr) {
+        call->zone_dir_from = zone_dir_origin::option;
+        return set_variable(subcommand_name, "TZDIR",
+                            without_trailing_slashes(line.zone_dir).c_str());
+    }
+    if (ztime::getenv("TZDIR") != nullptr) {
+        call->zone_dir_from = zone_dir_origin::tzdir_variable;
+    } else if (ztime::getenv("ZTDIR") != nullptr) {
+        call->zone_dir_from = zone_dir_origin::ztdir_variable;
+    } else if (is_directory(SYSTEM_ZONE_DIR)) {
+        call->zone_dir_from = zone_dir_origin::system;
+        return set_variable(subcommand_name, "TZDIR", SYSTEM_ZONE_DIR);
+    } else {
+        call->zone_dir_from = zone_dir_origin::current_directory;
+    }
     return STATUS_OK;
 }
 
@@ -193,6 +256,10 @@ int run(int argc, char** argv) {
     command_line line;
     int status = read_command_line(argc, argv, &line);
     if (status != STATUS_OK) return status;
+    if (line.version) {
+        std::puts("ztime " ZTIME_VERSION_STRING);
+        return STATUS_OK;
+    }
     if (line.help) {
         std::fputs(line.chosen != nullptr ? line.chosen->help : GENERAL_HELP, stdout);
         return STATUS_OK;
@@ -204,12 +271,16 @@ int run(int argc, char** argv) {
     if (status != STATUS_OK) return status;
 
     // Both before the first zone selection: the zone directory is built once.
-    if (line.zone_dir != nullptr) {
-        status = set_variable(line.chosen->name, "TZDIR", line.zone_dir);
-        if (status != STATUS_OK) return status;
-    }
+    status = choose_zone_dir(line, &line.call);
+    if (status != STATUS_OK) return status;
     if (line.tz_value != nullptr) {
         status = set_variable(line.chosen->name, "TZ", line.tz_value);
+        if (status != STATUS_OK) return status;
+    }
+    // A UTC reading is the same whatever TZ selects.
+    if (line.chosen->checks_fallback && !line.call.utc) {
+        line.call.selection = select_zone_recorded();
+        status = check_fallback(line.call, line.call.selection);
         if (status != STATUS_OK) return status;
     }
     return line.chosen->run(line.call);

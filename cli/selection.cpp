@@ -75,14 +75,24 @@ std::string selection_outcome(const std::vector<selection_step>& steps) {
     return outcome;
 }
 
-std::string shown_path(const std::string& path) {
+std::string env_path_variable(const std::string& path) {
     const std::size_t prefix_length = sizeof ENV_PREFIX - 1;
-    if (path.compare(0, prefix_length, ENV_PREFIX) != 0) return path;
+    if (path.compare(0, prefix_length, ENV_PREFIX) != 0) return "";
     std::size_t name_end = path.find('/', prefix_length);
     if (name_end == std::string::npos) name_end = path.size();
-    std::string name = path.substr(prefix_length, name_end - prefix_length);
+    return path.substr(prefix_length, name_end - prefix_length);
+}
+
+std::string resolved_path(const std::string& path) {
+    std::string name = env_path_variable(path);
+    if (name.empty()) return path;
     const char* value = ztime::getenv(name.c_str());
-    return path + " (" + (value != nullptr ? value : "") + path.substr(name_end) + ")";
+    return (value != nullptr ? value : "") + path.substr(sizeof ENV_PREFIX - 1 + name.size());
+}
+
+std::string shown_path(const std::string& path) {
+    if (env_path_variable(path).empty()) return path;
+    return path + " (" + resolved_path(path) + ")";
 }
 
 }  // namespace ztime::cli

@@ -28,6 +28,13 @@ std::vector<selection_step> select_zone_recorded();
 // "TEXT"", "UTC (fall-back), built in", ...
 std::string selection_outcome(const std::vector<selection_step>& steps);
 
+// NAME when path begins "/dev/env/NAME", else the empty text.
+std::string env_path_variable(const std::string& path);
+
+// The path the file layer opens: "/dev/env/NAME" replaced by NAME's value
+// (nothing when unset).
+std::string resolved_path(const std::string& path);
+
 // A path as the engine gives it, with "/dev/env/NAME" resolved as the file
 // layer resolves it when opening: "/dev/env/ZTDIR/etc/localtime
 // (/srv/zt/etc/localtime)".

@@ -130,7 +130,8 @@ int run_zone(const invocation& call) {
     if (!call.arguments.empty()) {
         return complain(call.subcommand, "unexpected argument '%s'", call.arguments[0]);
     }
-    std::vector<selection_step> steps = select_zone_recorded();
+    // main selected the zone, with the sink installed, before this runs.
+    const std::vector<selection_step>& steps = call.selection;
     const zone_rules& rules = local_rules;
     std::printf("source: %s\n", selection_outcome(steps).c_str());
     print_types(rules);

@@ -169,6 +169,14 @@ TEST(Format, ReportsAResultItCannotPrint) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ztime format: 0: the result has 1032 characters; at most 1023 fit\n");
 
+    // Too long even to count: the message still gives the real limit.
+    std::string longer_format;
+    for (int i = 0; i < 2800; ++i) longer_format += "%c";  // 67200 characters
+    run = run_ztime({"format", "--tz", "", longer_format, "0"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "ztime format: 0: the result has more than 65535 characters; at most 1023 fit\n");
+
     // 42 of them fit: 1008 characters.
     run = run_ztime({"format", "--tz", "", long_format.substr(2), "0"});
     EXPECT_EQ(run.status, 0);
@@ -179,8 +187,7 @@ TEST(Format, ReportsAResultItCannotPrint) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "4294967294\n1\n");
     EXPECT_EQ(run.err,
-              "ztime format: 4294967295: no text: a conversion failed (%s finds no instant for "
-              "the reading) or the result passes 65535 characters\n");
+              "ztime format: 4294967295: no text: %s finds no instant for the reading\n");
 }
 
 }  // namespace

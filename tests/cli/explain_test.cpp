@@ -1,4 +1,6 @@
 // ztime explain: the road zone selection takes, for each kind of outcome.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +24,29 @@ const std::string BUILT_IN_DEFAULTS =
     "not found; the built-in \"posixrules\" image stands in: loaded";
 const std::string BUILT_IN_UTC = "result: UTC (fall-back), built in; tzname \"GMT\" \"   \"";
 
+// The road without its second line, which names the zone directory and is
+// checked here.
 std::vector<std::string> explain(const std::string& zone_dir, const std::string& value) {
     tool_run run = run_ztime({"explain", "--zonedir", zone_dir, value});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    return lines_of(run.out);
+    std::vector<std::string> lines = lines_of(run.out);
+    if (lines.size() < 2) return lines;
+    EXPECT_EQ(lines[1], "zone directory: " + zone_dir + " (--zonedir, set as TZDIR)");
+    lines.erase(lines.begin() + 1);
+    return lines;
+}
+
+// With neither TZDIR, ZTDIR nor --zonedir the tool takes the system's zone
+// directory, when there is one.
+std::string system_zone_dir_line() {
+    struct stat status;
+    if (::stat("/usr/share/zoneinfo", &status) == 0 && S_ISDIR(status.st_mode)) {
+        return "zone directory: /usr/share/zoneinfo (the system's: neither TZDIR, ZTDIR nor "
+               "--zonedir is given)";
+    }
+    return "zone directory: ./ (the library's default: neither TZDIR, ZTDIR nor --zonedir is "
+           "given, and there is no /usr/share/zoneinfo)";
 }
 
 // The line that begins with start, and the lines after it.
@@ -97,22 +117,30 @@ TEST(Explain, DefaultZoneFromZtdir) {
     tool_run run = run_ztime({"explain"}, {"ZTDIR=" + dir});
     EXPECT_EQ(run.status, 0);
     const std::string path = "/dev/env/ZTDIR/etc/localtime (" + dir + "/etc/localtime)";
-    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
-                                     "TZ unset",
-                                     "TZ is unset: the default zone",
-                                     "zone file " + path + ": loaded; no footer",
-                                     "result: the default zone, zone file " + path +
-                                         "; tzname \"AAA\" \"BBB\"",
-                                 }));
+    // The first /dev/env/ path says what it stands for.
+    EXPECT_EQ(lines_of(run.out),
+              (std::vector<std::string>{
+                  "TZ unset",
+                  "zone directory: " + dir + "/zoneinfo (ZTDIR \"" + dir + "\" and /zoneinfo)",
+                  "TZ is unset: the default zone",
+                  "zone file " + path + ": loaded; no footer",
+                  "  (/dev/env/ZTDIR stands for the value of the variable ZTDIR, followed by the "
+                  "rest of the path; ZTDIR is \"" + dir + "\" here, so the path is " + dir +
+                      "/etc/localtime)",
+                  "result: the default zone, zone file " + path + "; tzname \"AAA\" \"BBB\"",
+              }));
 
     // Without the file the default zone falls back to UTC, from ZTDIR's zone
     // directory.
     std::remove((dir + "/etc/localtime").c_str());
     run = run_ztime({"explain"}, {"ZTDIR=" + dir});
     std::vector<std::string> lines = lines_of(run.out);
-    EXPECT_EQ(from_line(lines, "zone file", 3),
+    EXPECT_EQ(from_line(lines, "zone file", 4),
               (std::vector<std::string>{
                   "zone file " + path + ": not found",
+                  "  (/dev/env/ZTDIR stands for the value of the variable ZTDIR, followed by the "
+                  "rest of the path; ZTDIR is \"" + dir + "\" here, so the path is " + dir +
+                      "/etc/localtime)",
                   "the default zone cannot be read: UTC",
                   "UTC, zone file " + dir + "/zoneinfo/GMT: not found",
               }));
@@ -123,6 +151,7 @@ TEST(Explain, EmptyValueIsUtcWithoutAFile) {
     tool_run run = run_ztime({"explain", "--tz", ""});
     EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
                                      "TZ=\"\"",
+                                     system_zone_dir_line(),
                                      "TZ is the empty text: UTC, no file read",
                                      "result: UTC, for the empty TZ (no file read); tzname "
                                      "\"GMT\" \"   \"",

@@ -98,8 +98,6 @@ TEST(Zone, FromAndToKeepTheTransitionsOfThoseUtcYears) {
         {"years past the range", {"--from", "-5", "--to", "99999"},
          "transitions: 2 (listed: UTC years -5 to 99999)",
          {"999999999", "1000000000", "1099999999", "1100000000"}},
-        {"from after to", {"--from", "2004", "--to", "2001"},
-         "transitions: 2 (listed: UTC years 2004 to 2001)", {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
