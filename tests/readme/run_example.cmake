@@ -1,0 +1,19 @@
+# Runs one README example (PROGRAM) and compares what it prints with the
+# README's text (EXPECTED, when the README shows its output). Prints
+# "SKIPPED: ..." when a directory it needs (REQUIRES) is missing.
+if(REQUIRES AND NOT IS_DIRECTORY "${REQUIRES}")
+  message("SKIPPED: ${REQUIRES} is missing")
+  return()
+endif()
+execute_process(COMMAND "${PROGRAM}" RESULT_VARIABLE status OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} exited with ${status}:\n${output}${errors}")
+endif()
+if(EXPECTED)
+  file(READ "${EXPECTED}" expected)
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${PROGRAM} printed\n${output}\nbut the README shows\n${expected}")
+  endif()
+endif()
+message("${output}")
