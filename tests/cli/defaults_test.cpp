@@ -41,6 +41,17 @@ TEST(Defaults, SystemZoneDirectoryWhenNoneIsGiven) {
     EXPECT_EQ(run.out, "1362898800\t2013-03-10 07:00:00\tGMT\t0\t0\t0\t68\n");
 }
 
+// A trailing '/' of --zonedir is not doubled in the paths the tool shows.
+TEST(Defaults, ZoneDirWithTrailingSlash) {
+    const std::string zones = bundled_zones();
+    tool_run run = run_ztime({"explain", "--zonedir", zones + "//", ":America/New_York"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "zone directory: " + zones + " (--zonedir, set as TZDIR)");
+    EXPECT_EQ(lines[2], "zone file " + zones + "/America/New_York: loaded; footer merged");
+}
+
 // A TZ that is set and not empty but selects no zone gets one line on
 // standard error; the output and the status stay, unless --strict.
 TEST(Defaults, WarnsWhenTzFallsBackToUtc) {
