@@ -35,7 +35,11 @@ constexpr int TZIF_HEADER_SIZE = 44;
 enum class zone_reason {
     loaded,
     path_too_long,         // zone directory + '/' + name over ZONE_PATH_MAX
-    not_found,             // the file cannot be opened and is not "posixrules"
+    not_found,             // no such file (or a part of its path is no directory)
+    permission_denied,     // the file, or a directory on its path, may not be read
+    too_many_links,        // a loop of symbolic links, or too long a chain
+    open_failed,           // the open failed for another reason
+    not_regular_file,      // a FIFO, a device, a socket or a directory: never read
     close_failed,
     read_failed,           // the read reported an error
     too_short,             // fewer than the 44 bytes of a header
@@ -91,6 +95,9 @@ struct zone_load_result {
     footer_outcome footer;
     tz_parse_result footer_parse;  // when footer is refused
     int used_builtin;              // "posixrules" came from the built-in image
+    // With used_builtin: why the file "posixrules" could not be opened
+    // (not_found, permission_denied, too_many_links or open_failed).
+    zone_reason open_failure;
 };
 
 // Reads the zone file name (null: the default local zone) into rules.

@@ -199,6 +199,19 @@ int choose_default_type(const zone_rules& rules) {
     return 0;
 }
 
+zone_reason open_failure_reason(file_status status) {
+    switch (status) {
+        case file_status::not_found:
+            return zone_reason::not_found;
+        case file_status::permission_denied:
+            return zone_reason::permission_denied;
+        case file_status::too_many_links:
+            return zone_reason::too_many_links;
+        default:
+            return zone_reason::open_failed;
+    }
+}
+
 void report(const char* path, const zone_load_result& result) {
     if (zone_events == nullptr) return;
     zone_event event{};
@@ -352,18 +365,31 @@ zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, i
     unsigned char image[ZONE_READ_MAX];
     std::size_t length = 0;
     zone_load_result result{};
-    switch (read_file(path, image, sizeof image, &length)) {
+    file_status status = read_file(path, image, sizeof image, &length);
+    switch (status) {
         case file_status::ok:
             result = decode_zone_image(image, length, rules, want_footer);
             break;
-        case file_status::open_failed:
+        // The built-in "posixrules" stands in whenever the file cannot be
+        // opened; a file that opens but is no regular file is refused like
+        // one that cannot be read.
+        case file_status::not_found:
+        case file_status::permission_denied:
+        case file_status::too_many_links:
+        case file_status::open_failed: {
+            zone_reason open_failure = open_failure_reason(status);
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
-                result = refusal(zone_reason::not_found, 0);
+                result = refusal(open_failure, 0);
                 break;
             }
             result = decode_zone_image(builtin_posixrules, BUILTIN_POSIXRULES_SIZE, rules,
                                        want_footer);
             result.used_builtin = 1;
+            result.open_failure = open_failure;
+            break;
+        }
+        case file_status::not_regular:
+            result = refusal(zone_reason::not_regular_file, 0);
             break;
         case file_status::read_failed:
             result = refusal(zone_reason::read_failed, 0);
