@@ -120,9 +120,22 @@ void clean_up_for_unsigned(zone_rules* rules) {
     rules->transition_count = kept;
 }
 
+// The footer's names go at abbrevs[abbrev_length], where the decoder put the
+// NUL after the file's text. That NUL must stay when the file's last name
+// has no NUL of its own ("ABC" would read "ABCXYZ") or when a type names the
+// empty abbreviation there: 1 when a NUL goes before the footer's names.
+int footer_separator(const zone_rules& rules) {
+    if (rules.abbrev_length > 0 && rules.abbrevs[rules.abbrev_length - 1] != '\0') return 1;
+    for (int t = 0; t < rules.type_count; ++t) {
+        if (rules.types[t].abbrev_index == rules.abbrev_length) return 1;
+    }
+    return 0;
+}
+
 // Appends the footer's rules: its two types and abbreviations, and its
 // transitions after the file's last one.
 void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
+    rules->abbrev_length += footer_separator(*rules);  // its NUL is in place
     int old_abbrev_length = rules->abbrev_length;
     int old_type_count = rules->type_count;
     std::memcpy(rules->abbrevs + old_abbrev_length, footer_rules.abbrevs,
@@ -168,7 +181,8 @@ footer_outcome take_footer(const unsigned char* image, std::size_t length, zone_
     *parse = parse_tz_rule_explained(text, &footer_rules, 0);
     if (parse->reason != tz_reason::accepted) return footer_outcome::refused;
     if (footer_rules.type_count != 2) return footer_outcome::not_two_types;
-    if (rules->abbrev_length + footer_rules.abbrev_length > MAX_ABBREV_CHARS) {
+    if (rules->abbrev_length + footer_separator(*rules) + footer_rules.abbrev_length >
+        MAX_ABBREV_CHARS) {
         return footer_outcome::abbrevs_too_long;
     }
     merge_footer(rules, footer_rules);
