@@ -1,6 +1,7 @@
 // strftime: the directive loop, numbers, names and ISO 8601 weeks.
 #include "format/format.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -461,7 +462,13 @@ std::size_t expand_format(const char* format, const tm* record, int upper_case) 
 std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
     out_cursor = buffer;
     out_room = size;
-    if (size == 0 || buffer == nullptr || format == nullptr || record == nullptr) return 0;
+    // With size 0 nothing can be written, so the buffer may be null; the
+    // result is 0 as for any text that does not fit, errno untouched.
+    if (format == nullptr || record == nullptr || (buffer == nullptr && size != 0)) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (size == 0) return 0;
     writer out{buffer, size};
     std::size_t room = expand(out, format, record, 0);
     out_cursor = out.cursor;

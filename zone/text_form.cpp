@@ -19,6 +19,11 @@ constexpr std::size_t ASCTIME_WORK_SIZE = 80;
 
 char asctime_buffer[ASCTIME_SIZE];
 
+char* refuse_null() {
+    errno = EINVAL;
+    return nullptr;
+}
+
 void put_name(char*& out, const char* table, int index, int count) {
     const char* name = index >= 0 && index < count ? table + 3 * index : UNKNOWN_NAME;
     std::memcpy(out, name, 3);
@@ -47,7 +52,7 @@ void put_number(char*& out, std::int64_t value, int width, char fill) {
 }  // namespace
 
 char* asctime_r(const tm* record, char* buffer) {
-    if (record == nullptr) return nullptr;
+    if (record == nullptr || buffer == nullptr) return refuse_null();
     char text[ASCTIME_WORK_SIZE];
     char* out = text;
     put_name(out, asctime_day_names, record->tm_wday, 7);
@@ -75,13 +80,17 @@ char* asctime_r(const tm* record, char* buffer) {
 
 char* asctime(const tm* record) { return asctime_r(record, asctime_buffer); }
 
+// The null checks come first, so that a refused call writes no tzname and
+// selects no zone.
 char* ctime_r(const time_t* instant, char* buffer) {
+    if (instant == nullptr || buffer == nullptr) return refuse_null();
     tm local;
     if (localtime_r(instant, &local) == nullptr) return nullptr;
     return asctime_r(&local, buffer);
 }
 
 char* ctime(const time_t* instant) {
+    if (instant == nullptr) return refuse_null();
     tm* local = localtime(instant);
     if (local == nullptr) return nullptr;
     return asctime(local);

@@ -1,4 +1,5 @@
 // Instants to broken-down time: localtime, localtime_r, gmtime.
+#include <cerrno>
 #include <climits>
 
 #include "zone/engine.h"
@@ -55,6 +56,11 @@ leap_second_state find_leap_second(time_t instant, const zone_rules& rules) {
         break;
     }
     return state;
+}
+
+tm* refuse_null() {
+    errno = EINVAL;
+    return nullptr;
 }
 
 }  // namespace
@@ -168,13 +174,22 @@ tm* utc_to_broken_down(const time_t* instant, tm* result) {
     return converted;
 }
 
+// A null argument is refused before anything is selected or written: the
+// static results and tzname stay as they were.
 tm* localtime(const time_t* instant) {
+    if (instant == nullptr) return refuse_null();
     tzset_if_changed();
     return localtime_r(instant, &localtime_result);
 }
 
-tm* localtime_r(const time_t* instant, tm* result) { return local_to_broken_down(instant, result); }
+tm* localtime_r(const time_t* instant, tm* result) {
+    if (instant == nullptr || result == nullptr) return refuse_null();
+    return local_to_broken_down(instant, result);
+}
 
-tm* gmtime(const time_t* instant) { return utc_to_broken_down(instant, &gmtime_result); }
+tm* gmtime(const time_t* instant) {
+    if (instant == nullptr) return refuse_null();
+    return utc_to_broken_down(instant, &gmtime_result);
+}
 
 }  // namespace ztime
