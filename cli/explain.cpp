@@ -79,6 +79,22 @@ std::string byte_refusal(const refused_image& image, std::int32_t offset, const 
                        image.bytes[offset], rule);
 }
 
+// Why a file could not be opened, or was not read.
+const char* open_failure_text(zone_reason reason) {
+    switch (reason) {
+        case zone_reason::not_found:
+            return "not found";
+        case zone_reason::permission_denied:
+            return "permission denied";
+        case zone_reason::too_many_links:
+            return "too many symbolic links";
+        case zone_reason::not_regular_file:
+            return "not a regular file";
+        default:
+            return "cannot be opened";
+    }
+}
+
 std::string refusal_text(const selection_step& step) {
     const zone_load_result& load = step.load;
     const std::int32_t offset = load.offset;
@@ -91,7 +107,11 @@ std::string refusal_text(const selection_step& step) {
                 "pass the limit of %d characters",
                 std::string(zone_directory()).size(), step.text.size(), ZONE_PATH_MAX);
         case zone_reason::not_found:
-            return "not found";
+        case zone_reason::permission_denied:
+        case zone_reason::too_many_links:
+        case zone_reason::open_failed:
+        case zone_reason::not_regular_file:
+            return open_failure_text(load.reason);
         case zone_reason::close_failed:
             return "refused: closing the file failed";
         case zone_reason::read_failed:
@@ -182,9 +202,11 @@ std::string footer_text(footer_outcome footer) {
 
 std::string load_text(const selection_step& step) {
     if (step.load.reason != zone_reason::loaded) return refusal_text(step);
-    std::string text = step.load.used_builtin
-                           ? "not found; the built-in \"posixrules\" image stands in: loaded"
-                           : "loaded";
+    std::string text =
+        step.load.used_builtin
+            ? std::string(open_failure_text(step.load.open_failure)) +
+                  "; the built-in \"posixrules\" image stands in: loaded"
+            : "loaded";
     return text + footer_text(step.load.footer);
 }
 
@@ -268,11 +290,11 @@ const char* parse_label(step_role role) {
 
 void print_parse(const selection_step& step, int level, step_role role) {
     if (step.parse.reason == tz_reason::accepted) {
-        std::printf("%s \"%s\": accepted\n", parse_label(role), step.text.c_str());
+        std::printf("%s \"%s\": accepted\n", parse_label(role), escaped(step.text).c_str());
         return;
     }
     std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
-                step.text.c_str(), step.parse.position + 1,
+                escaped(step.text).c_str(), step.parse.position + 1,
                 parse_reason_text(step.parse.reason).c_str());
     print_caret(step.text, step.parse.position, level + 2);
 }
@@ -306,7 +328,7 @@ void print_step(const selection_step& step, int level, step_role role) {
             print_fall_back(step);
             break;
         case zone_event_kind::file_load:
-            std::printf("%s %s: %s\n", load_label(role), shown_path(step.text).c_str(),
+            std::printf("%s %s: %s\n", load_label(role), escaped(shown_path(step.text)).c_str(),
                         load_text(step).c_str());
             break;
         case zone_event_kind::tz_string:
@@ -324,7 +346,8 @@ void print_step(const selection_step& step, int level, step_role role) {
 
 int run_explain(const invocation& call) {
     if (call.arguments.size() > 1) {
-        return complain(call.subcommand, "unexpected argument '%s'", call.arguments[1]);
+        return complain(call.subcommand, "unexpected argument '%s'",
+                        escaped(call.arguments[1]).c_str());
     }
     if (call.arguments.size() == 1) {
         int status = set_variable(call.subcommand, "TZ", call.arguments[0]);
@@ -332,7 +355,7 @@ int run_explain(const invocation& call) {
     }
     const char* value = ztime::getenv("TZ");
     if (value != nullptr) {
-        std::printf("TZ=\"%s\"\n", value);
+        std::printf("TZ=\"%s\"\n", escaped(value).c_str());
     } else {
         std::puts("TZ unset");
     }

@@ -1,5 +1,7 @@
 #include "cli/selection.h"
 
+#include "cli/cli.h"
+
 namespace ztime::cli {
 
 namespace {
@@ -57,18 +59,19 @@ std::string selection_outcome(const std::vector<selection_step>& steps) {
             case zone_event_kind::file_load:
                 if (step.load.reason != zone_reason::loaded) break;
                 if (falling_back) {
-                    outcome = "UTC (fall-back) from the zone file " + shown_path(step.text);
+                    outcome =
+                        "UTC (fall-back) from the zone file " + escaped(shown_path(step.text));
                 } else {
                     outcome = std::string(default_zone ? "the default zone, zone file "
                                                        : "zone file ") +
-                              shown_path(step.text);
+                              escaped(shown_path(step.text));
                 }
                 break;
             case zone_event_kind::tz_string:
                 if (step.parse.reason != tz_reason::accepted) break;
                 // The last-ditch reading of "GMT" cannot fail.
                 outcome = falling_back ? "UTC (fall-back), built in"
-                                       : "TZ string \"" + step.text + "\"";
+                                       : "TZ string \"" + escaped(step.text) + "\"";
                 break;
         }
     }

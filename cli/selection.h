@@ -25,7 +25,8 @@ struct selection_step {
 std::vector<selection_step> select_zone_recorded();
 
 // What tzset ended with, in a few words: "zone file PATH", "TZ string
-// "TEXT"", "UTC (fall-back), built in", ...
+// "TEXT"", "UTC (fall-back), built in", ...; the path and the text escaped
+// as the tool echoes them.
 std::string selection_outcome(const std::vector<selection_step>& steps);
 
 // A path as the engine gives it, with "/dev/env/NAME" resolved as the file

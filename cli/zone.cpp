@@ -128,7 +128,8 @@ void print_transitions(const zone_rules& rules, const invocation& call) {
 
 int run_zone(const invocation& call) {
     if (!call.arguments.empty()) {
-        return complain(call.subcommand, "unexpected argument '%s'", call.arguments[0]);
+        return complain(call.subcommand, "unexpected argument '%s'",
+                        escaped(call.arguments[0]).c_str());
     }
     std::vector<selection_step> steps = select_zone_recorded();
     const zone_rules& rules = local_rules;

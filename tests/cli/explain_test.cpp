@@ -1,6 +1,8 @@
 // ztime explain: the road zone selection takes, for each kind of outcome.
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // symlink
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -308,6 +310,59 @@ TEST(Explain, NameTooLongForTheZoneDirectory) {
                             std::to_string(fixture.path().size()) +
                             " characters), '/' and the name (300) pass the limit of 260 "
                             "characters");
+}
+
+// A file that cannot be opened, or is no regular file, says which. The
+// built-in "posixrules" stands in for one that cannot be opened and the
+// line keeps the reason.
+TEST(Explain, FileNotOpenedOrNotReadSaysWhy) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    fixture.write("Plain", build_tzif(ztime::testing::two_change_zone()));
+    fixture.write("Dir/Zone", build_tzif(ztime::testing::two_change_zone()));
+    ASSERT_EQ(::symlink("Loop", (dir + "/Loop").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir + "/Device").c_str()), 0);
+    ASSERT_EQ(::symlink("posixrules", (dir + "/posixrules").c_str()), 0);
+    struct row {
+        const char* value;
+        std::string line;
+    };
+    const row rows[] = {
+        {":Missing", "zone file " + dir + "/Missing: not found"},
+        {":Plain/Zone", "zone file " + dir + "/Plain/Zone: not found"},
+        {":Loop", "zone file " + dir + "/Loop: too many symbolic links"},
+        {":Dir", "zone file " + dir + "/Dir: not a regular file"},
+        {":Device", "zone file " + dir + "/Device: not a regular file"},
+        {"EST5EDT", "  default rules, zone file " + dir +
+                        "/posixrules: too many symbolic links; the built-in \"posixrules\" "
+                        "image stands in: loaded"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.value);
+        const std::vector<std::string> lines = explain(dir, r.value);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), r.line), lines.end());
+    }
+}
+
+// Control bytes, DEL and bytes from 0x80 on are echoed escaped, a backslash
+// doubled: one value stays one line and reaches the terminal as text.
+TEST(Explain, EchoesValuesEscaped) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    const std::string value = "A\nB\x1b[31m\\C\x7f\xc3\xa9\t";
+    const std::string shown = "A\\nB\\x1b[31m\\\\C\\x7f\\xc3\\xa9\\t";
+    const std::vector<std::string> lines = explain(dir, value);
+    EXPECT_EQ(lines.front(), "TZ=\"" + shown + "\"");
+    EXPECT_EQ(lines[1], "zone file " + dir + "/" + shown + ": not found");
+    EXPECT_EQ(lines[2], "TZ string \"" + shown + "\": accepted");
+    EXPECT_EQ(lines.back().rfind("result: TZ string \"" + shown + "\"; tzname ", 0), 0u)
+        << lines.back();
+    for (const std::string& line : lines) {
+        for (char c : line) {
+            EXPECT_TRUE(c >= ' ' && c <= '~') << "byte " << int(static_cast<unsigned char>(c))
+                                              << " in: " << line;
+        }
+    }
 }
 
 }  // namespace

@@ -60,6 +60,37 @@ TEST(Zone, ListsTypesAbbreviationsLeapsAndBothSidesOfEachTransition) {
 }
 
 // The transition that the reader moves to instant 0 has no second before it.
+// A path is any bytes: echoed escaped, so it stays on its line. A zone
+// file's abbreviations reach the tool with every byte outside [A-Za-z0-9
+// :+-._] already replaced by '_', as zone selection publishes them.
+TEST(Zone, EchoesPathAndAbbreviationsEscaped) {
+    scoped_zone_dir fixture;
+    tzif_description zone = ztime::testing::two_change_zone();
+    zone.types[0].abbrev = "A\x1b[2J";
+    zone.types[1].abbrev = "B\nC\xff";
+    fixture.write("Odd\tName", build_tzif(zone));
+    tool_run run = run_ztime({"zone", "--zonedir", fixture.path(), "--tz", "Odd\tName"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(lines_of(run.out),
+              (std::vector<std::string>{
+                  "source: zone file " + fixture.path() + "/Odd\\tName",
+                  "types: 2; before the first transition: type 0 (A__2J)",
+                  "  type  offset              dst  std  ut  abbreviation",
+                  "  0     3600 (+01:00)       0    0    0   A__2J",
+                  "  1     7200 (+02:00)       1    0    0   B_C_",
+                  "abbreviations: 11 bytes",
+                  "  0     \"A__2J\"",
+                  "  6     \"B_C_\"",
+                  "leap records: 0",
+                  "transitions: 2",
+                  "  999999999   2001-09-09 01:46:39 UT = 2001-09-09 02:46:39 A__2J  3600  dst 0  type 0",
+                  "  1000000000  2001-09-09 01:46:40 UT = 2001-09-09 03:46:40 B_C_  7200  dst 1  type 1",
+                  "  1099999999  2004-11-09 11:33:19 UT = 2004-11-09 13:33:19 B_C_  7200  dst 1  type 1",
+                  "  1100000000  2004-11-09 11:33:20 UT = 2004-11-09 12:33:20 A__2J  3600  dst 0  type 0",
+              }));
+}
+
 TEST(Zone, TransitionAtTheStartOfTheRangeHasOneSide) {
     scoped_zone_dir fixture;
     tzif_description zone;
