@@ -1,7 +1,9 @@
 // Arbitrary bytes as a compiled zone image: decoded from memory with and
-// without its footer, read as the file "posixrules" through the zone
-// directory, and taken as the "posixrules" of TZ strings and of tzset, so
-// that the footer's nested load reads the same bytes again.
+// without its footer, written to the regular file "posixrules" of a scratch
+// zone directory (made once per process, overwritten for each input) and
+// read back through the file layer by its absolute path and through the
+// zone directory, and taken as the "posixrules" of TZ strings and of tzset,
+// so that the footer's nested load reads the same bytes again.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "fixture_zones.h"
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
+#include "platform/file.h"
 #include "zone/engine.h"
 
 namespace ztime::fuzz {
@@ -166,6 +169,20 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(file_result.footer == memory_result.footer);
     bool loaded = file_result.reason == zone_reason::loaded;
     if (loaded) FUZZ_CHECK(same_rule_set(from_file, from_memory));
+
+    // The file layer alone, by absolute path: open, fstat, one read.
+    static unsigned char read_back[ZONE_READ_MAX];
+    std::size_t read_length = 0;
+    FUZZ_CHECK(read_file(posixrules_path.c_str(), read_back, sizeof read_back, &read_length) ==
+               file_status::ok);
+    FUZZ_CHECK(read_length == read_size);
+    FUZZ_CHECK(read_size == 0 || std::memcmp(read_back, data, read_size) == 0);
+    zone_rules by_path;
+    zone_load_result path_result = load_zone_file_explained(posixrules_path.c_str(), &by_path, 1);
+    FUZZ_CHECK(!path_result.used_builtin);
+    FUZZ_CHECK(path_result.reason == file_result.reason);
+    FUZZ_CHECK(path_result.footer == file_result.footer);
+    if (loaded) FUZZ_CHECK(same_rule_set(by_path, from_file));
 
     zone_rules defaults;
     bool defaults_loaded = load_zone_file("posixrules", &defaults, 0) == 0;
