@@ -38,6 +38,16 @@ std::vector<selection_step> select_zone_recorded() {
     return steps;
 }
 
+const selection_step* selected_zone_file(const std::vector<selection_step>& steps) {
+    const selection_step* selected = nullptr;
+    for (const selection_step& step : steps) {
+        if (step.kind == zone_event_kind::file_load && step.load.reason == zone_reason::loaded) {
+            selected = &step;
+        }
+    }
+    return selected;
+}
+
 std::string selection_outcome(const std::vector<selection_step>& steps) {
     std::string outcome = "nothing selected";
     bool falling_back = false;

@@ -134,6 +134,9 @@ int run_zone(const invocation& call) {
     std::vector<selection_step> steps = select_zone_recorded();
     const zone_rules& rules = local_rules;
     std::printf("source: %s\n", selection_outcome(steps).c_str());
+    if (const selection_step* file = selected_zone_file(steps)) {
+        std::printf("data: %s\n", second_block_text(*file).c_str());
+    }
     print_types(rules);
     print_abbreviations(rules);
     print_leaps(rules);

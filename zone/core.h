@@ -57,6 +57,16 @@ enum class zone_reason {
     abbrev_index_bad,      // a type's designation index lies past charcnt
     isstd_bad,             // a standard/wall indicator is not 0 or 1
     isut_bad,              // a UT/local indicator is not 0 or 1
+    second_magic_bad,      // the second header does not begin with "TZif"
+};
+
+// Which data block a loaded rule set came from. The 64-bit block of a
+// version-2 or later file is checked as the first block is; when it fails a
+// check, or is not whole in the bytes read, the version-1 data stays.
+enum class data_block {
+    version_one_only,     // a version-1 file, or a load refused in its first block
+    version_two_used,     // the 64-bit block replaced the version-1 data
+    version_two_refused,  // second_reason and second_offset say which check fired
 };
 
 enum class footer_outcome {
@@ -100,6 +110,9 @@ struct zone_load_result {
     // With used_builtin: why the file "posixrules" could not be opened
     // (not_found, permission_denied, too_many_links or open_failed).
     zone_reason open_failure;
+    data_block second_block;
+    zone_reason second_reason;     // when second_block is version_two_refused
+    std::int32_t second_offset;    // byte of the image at which that check fired
 };
 
 // ---- Events: the steps of a load, for the command-line tool -----------------

@@ -538,11 +538,15 @@ TEST(DecodeZoneImage, FooterOutcomes) {
         {"1200 file transitions take the types only",
          [](tzif_description& z) { z.transitions = ascending(1200); }, 1,
          footer_outcome::merged, 4, 1200, 16},
-        // The clean-up leaves the second disorder: the file ends at the last
-        // instant, and no footer transition lies after it.
+        // The version-1 clean-up leaves the second disorder: the file ends at
+        // the last instant, and no footer transition lies after it. A second
+        // header without its magic keeps the version-1 data in force.
         {"footer transitions all at or before the file's last",
-         [](tzif_description& z) { z.transitions = {{-100, 0}, {50, 1}, {-1, 0}}; }, 1,
-         footer_outcome::merged, 4, 3, 16},
+         [](tzif_description& z) {
+             z.transitions = {{-100, 0}, {50, 1}, {-1, 0}};
+             z.patches = {{ztime::testing::layout_tzif(z).v2->header, 'X'}};
+         },
+         1, footer_outcome::merged, 4, 3, 16},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
