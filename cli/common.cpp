@@ -134,8 +134,8 @@ int for_each_instant(const invocation& call, std::size_t first,
         if (!parse_instant(text.c_str(), &instant)) {
             status = worse(status,
                            complain(call.subcommand,
-                                    "line %ld: '%s' is not an instant (0 to 4294967295, or now)", number,
-                                    text.c_str()));
+                                    "line %ld: '%s' is not an instant (0 to 4294967295, or now)",
+                                    number, text.c_str()));
             continue;
         }
         status = worse(status, each_instant(call, instant));
@@ -152,6 +152,39 @@ void print_reading(time_t instant, const tm& reading) {
 
 const tm* reading_of(const invocation& call, time_t instant) {
     return call.utc ? ztime::gmtime(&instant) : ztime::localtime(&instant);
+}
+
+std::string escaped(const std::string& text) {
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\':
+                shown += "\\\\";
+                continue;
+            case '\n':
+                shown += "\\n";
+                continue;
+            case '\t':
+                shown += "\\t";
+                continue;
+            case '\r':
+                shown += "\\r";
+                continue;
+            default:
+                break;
+        }
+        if (byte < 0x20 || byte >= 0x7f) {
+            shown += "\\x";
+            shown += HEX_DIGITS[byte >> 4];
+            shown += HEX_DIGITS[byte & 0xf];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::string reading_text(const tm& reading) {

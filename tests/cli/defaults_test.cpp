@@ -49,7 +49,8 @@ TEST(Defaults, ZoneDirWithTrailingSlash) {
     std::vector<std::string> lines = lines_of(run.out);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "zone directory: " + zones + " (--zonedir, set as TZDIR)");
-    EXPECT_EQ(lines[2], "zone file " + zones + "/America/New_York: loaded; footer merged");
+    EXPECT_EQ(lines[2], "zone file " + zones +
+                            "/America/New_York: loaded; version-2 data used; footer merged");
 }
 
 // A TZ that is set and not empty but selects no zone gets one line on
