@@ -91,6 +91,7 @@ struct zone_load_result {
     footer_outcome footer;
     tz_parse_result footer_parse;  // when footer is refused
     int used_builtin;              // "posixrules" came from the built-in image
+    int used_embedded;             // the zone came from the embedded table
 };
 
 // Reads the zone file name (null: the default local zone) into rules.
@@ -113,6 +114,22 @@ zone_load_result decode_zone_image(const unsigned char* image,
 // none wholly inside the image.
 int find_zone_footer(const unsigned char* image, std::size_t length,
                      const char** text, std::size_t* text_length);
+
+// The decoder's footer step for a footer given as text (without its
+// newlines), and its last step, the type in force before the first
+// transition: a rule set built some other way than from an image (the
+// embedded table) ends as the decoder would end it.
+footer_outcome take_footer_text(const char* footer, std::size_t footer_length,
+                                zone_rules* rules, tz_parse_result* parse);
+int choose_default_type(const zone_rules& rules);
+
+// A second zone directory, consulted when a relative name's file cannot be
+// opened (before the built-in "posixrules"): null unless the embedded
+// table's library installs its lookup (use_embedded_zones). Returns 1 with
+// *result set when it holds the name, else 0 and leaves rules alone.
+using zone_table_lookup = int (*)(const char* name, zone_rules* rules, int want_footer,
+                                  zone_load_result* result);
+extern zone_table_lookup embedded_zone_lookup;
 
 // The zone directory of this run, built from the environment on first use.
 const char* zone_directory();

@@ -9,6 +9,7 @@
 namespace ztime {
 
 int event_nesting = 0;
+zone_table_lookup embedded_zone_lookup = nullptr;
 
 namespace {
 
@@ -158,6 +159,13 @@ footer_outcome take_footer(const unsigned char* image, std::size_t length, zone_
     const char* footer;
     std::size_t footer_length;
     if (!find_zone_footer(image, length, &footer, &footer_length)) return footer_outcome::absent;
+    return take_footer_text(footer, footer_length, rules, parse);
+}
+
+}  // namespace
+
+footer_outcome take_footer_text(const char* footer, std::size_t footer_length, zone_rules* rules,
+                                tz_parse_result* parse) {
     if (footer_length > FOOTER_MAX) return footer_outcome::too_long;
     if (rules->type_count > MAX_TYPES - 2) return footer_outcome::too_many_types;
 
@@ -198,6 +206,8 @@ int choose_default_type(const zone_rules& rules) {
     }
     return 0;
 }
+
+namespace {
 
 void report(const char* path, const zone_load_result& result) {
     if (zone_events == nullptr) return;
@@ -357,6 +367,10 @@ zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, i
             result = decode_zone_image(image, length, rules, want_footer);
             break;
         case file_status::open_failed:
+            if (path != name && embedded_zone_lookup != nullptr &&
+                embedded_zone_lookup(name, rules, want_footer, &result)) {
+                break;
+            }
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
                 result = refusal(zone_reason::not_found, 0);
                 break;
