@@ -1,0 +1,88 @@
+// The embedded table's names, its lookup and its data version.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tzdb/embedded_zones.h"
+
+namespace {
+
+TEST(EmbeddedLookup, NamesAreInByteOrderAndEachIsFound) {
+    int count = ztime::embedded_zone_count();
+    ASSERT_GT(count, 0);
+    for (int index = 0; index < count; ++index) {
+        const char* name = ztime::embedded_zone_name(index);
+        ASSERT_NE(name, nullptr);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ztime::has_embedded_zone(name), 1);
+        if (index > 0) {
+            EXPECT_LT(std::strcmp(ztime::embedded_zone_name(index - 1), name), 0);
+        }
+        // The trees that repeat the main one, and the host's own choice.
+        EXPECT_NE(std::strncmp(name, "posix/", 6), 0);
+        EXPECT_NE(std::strncmp(name, "right/", 6), 0);
+        EXPECT_STRNE(name, "localtime");
+    }
+    EXPECT_EQ(ztime::embedded_zone_name(-1), nullptr);
+    EXPECT_EQ(ztime::embedded_zone_name(count), nullptr);
+}
+
+TEST(EmbeddedLookup, NamesAreComparedAsFileNames) {
+    if (!ztime::has_embedded_zone("Europe/Paris")) GTEST_SKIP() << "Europe/Paris not embedded";
+    struct row {
+        const char* name;
+        int held;
+    };
+    const row rows[] = {
+        {"Europe/Paris", 1},   {"europe/paris", 0}, {"EUROPE/PARIS", 0}, {"Europe/Paris/", 0},
+        {"Europe/Pari", 0},    {"Europe/Parisx", 0}, {":Europe/Paris", 0}, {"/Europe/Paris", 0},
+        {"Europe", 0},         {"", 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ztime::has_embedded_zone(r.name), r.held);
+    }
+    EXPECT_EQ(ztime::has_embedded_zone(nullptr), 0);
+}
+
+TEST(EmbeddedLookup, MissingNameLeavesRulesAlone) {
+    static ztime::zone_rules rules;
+    std::memset(&rules, 0x5a, sizeof rules);
+    const std::vector<unsigned char> before(reinterpret_cast<unsigned char*>(&rules),
+                                            reinterpret_cast<unsigned char*>(&rules + 1));
+    ztime::zone_load_result result = ztime::load_embedded_rules("No/Such_Zone", &rules, 1);
+    EXPECT_EQ(result.reason, ztime::zone_reason::not_found);
+    EXPECT_EQ(result.used_embedded, 0);
+    EXPECT_EQ(ztime::load_embedded_rules(nullptr, &rules, 1).reason, ztime::zone_reason::not_found);
+    EXPECT_EQ(std::memcmp(before.data(), &rules, sizeof rules), 0);
+}
+
+// Links are names of their own and read as their target.
+TEST(EmbeddedLookup, LinksReadAsTheirTarget) {
+    if (!ztime::has_embedded_zone("US/Eastern")) GTEST_SKIP() << "US/Eastern not embedded";
+    static ztime::zone_rules link;
+    static ztime::zone_rules target;
+    ASSERT_EQ(ztime::load_embedded_rules("US/Eastern", &link, 1).reason, ztime::zone_reason::loaded);
+    ASSERT_EQ(ztime::load_embedded_rules("America/New_York", &target, 1).reason,
+              ztime::zone_reason::loaded);
+    ASSERT_EQ(link.transition_count, target.transition_count);
+    EXPECT_EQ(std::memcmp(link.transition_times, target.transition_times,
+                          sizeof link.transition_times[0] * std::size_t(link.transition_count)),
+              0);
+    EXPECT_STREQ(link.abbrevs, target.abbrevs);
+}
+
+TEST(EmbeddedLookup, VersionIsTheDirectorysRelease) {
+    std::ifstream data(std::string(ZTIME_TZDB_DIR) + "/tzdata.zi");
+    std::string line;
+    std::string expected = "unknown";
+    if (data && std::getline(data, line) && line.rfind("# version ", 0) == 0) {
+        expected = line.substr(10);
+    }
+    EXPECT_EQ(ztime::embedded_zones_version(), expected);
+}
+
+}  // namespace
