@@ -17,6 +17,10 @@ constexpr int STATUS_OK = 0;
 constexpr int STATUS_FAILED = 1;
 constexpr int STATUS_USAGE = 2;
 
+// The zone directory of --tzdb embedded without --zonedir: nothing can be
+// opened under it, so the embedded table answers every relative name.
+constexpr char EMBEDDED_ONLY_ZONE_DIR[] = "/dev/null";
+
 struct invocation {
     const char* subcommand = nullptr;
     std::vector<const char*> arguments;  // positional, after the subcommand

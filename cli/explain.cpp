@@ -184,7 +184,8 @@ std::string load_text(const selection_step& step) {
     if (step.load.reason != zone_reason::loaded) return refusal_text(step);
     std::string text = step.load.used_builtin
                            ? "not found; the built-in \"posixrules\" image stands in: loaded"
-                           : "loaded";
+                       : step.load.used_embedded ? "not found; the embedded table holds it: loaded"
+                                                 : "loaded";
     return text + footer_text(step.load.footer);
 }
 
