@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "tzdb/tzdb_entry.h"
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace {
 
@@ -72,6 +72,21 @@ std::string data_version(const fs::path& directory) {
         return line.substr(prefix.size());
     }
     return "unknown";
+}
+
+// Loads as a zone value makes them: the zone directory the environment
+// names, nobody listening. Only a footer without rules would read through it
+// ("posixrules"), and then the file and its entry read the same one.
+ztime::load_context& tool_context() {
+    static ztime::zone_directory_text directory;
+    static ztime::load_context context{&directory, nullptr, nullptr, 0, nullptr};
+    static bool found = false;
+    if (!found) {
+        ztime::find_zone_directory(&directory);
+        found = true;
+    }
+    context.depth = 0;
+    return context;
 }
 
 // ---- The compact form ------------------------------------------------------
@@ -152,7 +167,8 @@ struct footer_pair {
 footer_pair pair_of_footer(const std::string& footer) {
     footer_pair pair;
     zone_rules footer_rules{};
-    if (ztime::parse_tz_rule(footer.c_str(), &footer_rules, 0) != 0 ||
+    if (ztime::parse_tz_rule(tool_context(), footer.c_str(), &footer_rules, 0).reason !=
+            ztime::tz_reason::accepted ||
         footer_rules.type_count != 2) {
         return pair;
     }
@@ -305,9 +321,10 @@ bool entry_reads_as_file(const bytes& entry, const text_pool& abbrevs, const tex
         from_file = zone_rules{};
         from_entry = zone_rules{};
         ztime::zone_load_result file_result =
-            ztime::decode_zone_image(image.data(), image.size(), &from_file, want_footer);
+            ztime::decode_zone_image(tool_context(), image.data(), image.size(), &from_file,
+                                     want_footer);
         ztime::zone_load_result entry_result =
-            ztime::load_tzdb_entry(entry.data(), pools, &from_entry, want_footer);
+            ztime::load_tzdb_entry(tool_context(), entry.data(), pools, &from_entry, want_footer);
         if (!same_result(file_result, entry_result) || !same_rules(from_file, from_entry)) {
             return false;
         }
@@ -421,7 +438,7 @@ int main(int argc, char** argv) {
     for (const zone_source& zone : zones) {
         rules = zone_rules{};
         ztime::zone_load_result result =
-            ztime::decode_zone_image(zone.image.data(), zone.image.size(), &rules, 0);
+            ztime::decode_zone_image(tool_context(), zone.image.data(), zone.image.size(), &rules, 0);
         if (result.reason != ztime::zone_reason::loaded) {
             // The engine refuses this file, so the table leaves the name out:
             // a missing name and a refused file end the same way in tzset.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
 
@@ -186,8 +186,8 @@ int decode_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools, zone_
     return 0;
 }
 
-zone_load_result load_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools,
-                                 zone_rules* rules, int want_footer) {
+zone_load_result load_tzdb_entry(load_context& context, const unsigned char* entry,
+                                 const tzdb_pools& pools, zone_rules* rules, int want_footer) {
     zone_load_result result{};
     const char* footer;
     if (decode_tzdb_entry(entry, pools, rules, &footer) != 0) {
@@ -199,8 +199,8 @@ zone_load_result load_tzdb_entry(const unsigned char* entry, const tzdb_pools& p
     result.footer = footer_outcome::not_wanted;
     if (want_footer) {
         result.footer = footer == nullptr ? footer_outcome::absent
-                                          : take_footer_text(footer, std::strlen(footer), rules,
-                                                             &result.footer_parse);
+                                          : take_footer_text(context, footer, std::strlen(footer),
+                                                             rules, &result.footer_parse);
     }
     rules->default_type = choose_default_type(*rules);
     return result;

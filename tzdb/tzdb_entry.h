@@ -34,7 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
 
@@ -64,10 +64,11 @@ int decode_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools,
                       zone_rules* rules, const char** footer);
 
 // The entry as its zone file loads: decoded, its footer merged when
-// want_footer is set, its default type chosen, with the result the image
-// decoder would give. A rule set an entry cannot hold reads as data_short.
-zone_load_result load_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools,
-                                 zone_rules* rules, int want_footer);
+// want_footer is set (its TZ string parsed through context, as the image
+// decoder parses it), its default type chosen, with the result the decoder
+// would give. A rule set an entry cannot hold reads as data_short.
+zone_load_result load_tzdb_entry(load_context& context, const unsigned char* entry,
+                                 const tzdb_pools& pools, zone_rules* rules, int want_footer);
 
 }  // namespace ztime
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
 
@@ -201,7 +201,8 @@ tz_parse_result parse_result(tz_reason reason, const char* text, const char* at)
     return {reason, at - text};
 }
 
-tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
+tz_parse_result parse(load_context& context, const char* text, zone_rules* rules,
+                      int last_ditch) {
     const char* std_name;
     std::size_t std_length;
     int std_offset = 0;
@@ -221,7 +222,8 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
     }
 
     // From here on rules is overwritten; a refusal leaves it unusable.
-    int defaults_loaded = load_zone_file("posixrules", rules, 0) == 0;
+    int defaults_loaded =
+        load_zone_file(context, "posixrules", rules, 0).reason == zone_reason::loaded;
     if (!defaults_loaded) rules->leap_count = 0;
 
     const char* dst_name = nullptr;
@@ -366,23 +368,20 @@ time_t rule_instant(time_t year_start, int year, const rule_date& rule, int offs
     return time_t(rule_instant_wide(year_start, year, rule, offset));
 }
 
-tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int last_ditch) {
-    int depth = event_nesting++;
-    tz_parse_result result = parse(text, rules, last_ditch);
-    --event_nesting;
-    if (zone_events != nullptr) {
+tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rules* rules,
+                              int last_ditch) {
+    int depth = context.depth++;
+    tz_parse_result result = parse(context, text, rules, last_ditch);
+    --context.depth;
+    if (context.events != nullptr) {
         zone_event event{};
         event.kind = zone_event_kind::tz_string;
         event.depth = depth;
         event.text = text;
         event.parse = result;
-        zone_events(event);
+        context.events(event);
     }
     return result;
-}
-
-int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
-    return parse_tz_rule_explained(text, rules, last_ditch).reason == tz_reason::accepted ? 0 : -1;
 }
 
 }  // namespace ztime

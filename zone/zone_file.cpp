@@ -1,15 +1,13 @@
 // load_zone_file: the zone directory, the path rules, and the decoder of a
-// compiled zone image (TZif) with its version-2 footer.
+// compiled zone image (TZif) with its version-2 footer. Everything a load
+// needs from its caller comes in its load_context.
 #include <cstring>
 
 #include "platform/environment.h"
 #include "platform/file.h"
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
-
-int event_nesting = 0;
-zone_table_lookup embedded_zone_lookup = nullptr;
 
 namespace {
 
@@ -17,48 +15,22 @@ constexpr char DEFAULT_ZONE_FILE[] = "/dev/env/ZTDIR/etc/localtime";
 constexpr char ZONEINFO_SUFFIX[] = "/zoneinfo";
 constexpr char FALLBACK_DIRECTORY[] = "./";
 constexpr char POSIXRULES_NAME[] = "posixrules";
+constexpr char UTC_NAME[] = "GMT";
 
 // A footer longer than this is no TZ string the engine could keep: the
 // longest accepted text has two quoted 51-byte names, offsets and two dates.
 constexpr std::size_t FOOTER_MAX = 511;
 
-// The zone directory of the current run. length may exceed the text's room:
-// such a directory cannot be joined to any name, so only its length is kept.
-struct zone_directory_cache {
-    char text[ZONE_PATH_MAX + 1];
-    std::size_t length;
-    int run;  // 0 matches no run, so the first relative load builds it
-};
-zone_directory_cache zone_dir;
-
-void set_zone_dir(const char* first, const char* second) {
+void set_zone_directory(zone_directory_text* directory, const char* first, const char* second) {
     std::size_t first_length = std::strlen(first);
     std::size_t second_length = std::strlen(second);
-    zone_dir.length = first_length + second_length;
-    if (zone_dir.length > ZONE_PATH_MAX) {
-        zone_dir.text[0] = '\0';
+    directory->length = first_length + second_length;
+    if (directory->length > ZONE_PATH_MAX) {
+        directory->text[0] = '\0';
         return;
     }
-    std::memcpy(zone_dir.text, first, first_length);
-    std::memcpy(zone_dir.text + first_length, second, second_length + 1);
-}
-
-// Built once per run; an empty TZDIR leaves it empty, so the next relative
-// load looks at the environment again.
-void build_zone_dir() {
-    if (zone_dir.run != run_number) {
-        zone_dir.run = run_number;
-        zone_dir.text[0] = '\0';
-        zone_dir.length = 0;
-    }
-    if (zone_dir.length != 0) return;
-    if (const char* tzdir = ztime::getenv("TZDIR")) {
-        set_zone_dir(tzdir, "");
-    } else if (const char* ztdir = ztime::getenv("ZTDIR")) {
-        set_zone_dir(ztdir, ZONEINFO_SUFFIX);
-    } else {
-        set_zone_dir(FALLBACK_DIRECTORY, "");
-    }
+    std::memcpy(directory->text, first, first_length);
+    std::memcpy(directory->text + first_length, second, second_length + 1);
 }
 
 bool is_unchanged_path(const char* name) {
@@ -154,17 +126,18 @@ void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
     rules->type_count += 2;
 }
 
-footer_outcome take_footer(const unsigned char* image, std::size_t length, zone_rules* rules,
-                           tz_parse_result* parse) {
+footer_outcome take_footer(load_context& context, const unsigned char* image,
+                           std::size_t length, zone_rules* rules, tz_parse_result* parse) {
     const char* footer;
     std::size_t footer_length;
     if (!find_zone_footer(image, length, &footer, &footer_length)) return footer_outcome::absent;
-    return take_footer_text(footer, footer_length, rules, parse);
+    return take_footer_text(context, footer, footer_length, rules, parse);
 }
 
 }  // namespace
 
-footer_outcome take_footer_text(const char* footer, std::size_t footer_length, zone_rules* rules,
+footer_outcome take_footer_text(load_context& context, const char* footer,
+                                std::size_t footer_length, zone_rules* rules,
                                 tz_parse_result* parse) {
     if (footer_length > FOOTER_MAX) return footer_outcome::too_long;
     if (rules->type_count > MAX_TYPES - 2) return footer_outcome::too_many_types;
@@ -173,7 +146,7 @@ footer_outcome take_footer_text(const char* footer, std::size_t footer_length, z
     std::memcpy(text, footer, footer_length);
     text[footer_length] = '\0';
     zone_rules footer_rules;
-    *parse = parse_tz_rule_explained(text, &footer_rules, 0);
+    *parse = parse_tz_rule(context, text, &footer_rules, 0);
     if (parse->reason != tz_reason::accepted) return footer_outcome::refused;
     if (footer_rules.type_count != 2) return footer_outcome::not_two_types;
     if (rules->abbrev_length + footer_rules.abbrev_length > MAX_ABBREV_CHARS) {
@@ -209,21 +182,27 @@ int choose_default_type(const zone_rules& rules) {
 
 namespace {
 
-void report(const char* path, const zone_load_result& result) {
-    if (zone_events == nullptr) return;
+void report(const load_context& context, const char* path, const zone_load_result& result) {
+    if (context.events == nullptr) return;
     zone_event event{};
     event.kind = zone_event_kind::file_load;
-    event.depth = event_nesting;
+    event.depth = context.depth;
     event.text = path;
     event.load = result;
-    zone_events(event);
+    context.events(event);
 }
 
 }  // namespace
 
-const char* zone_directory() {
-    build_zone_dir();
-    return zone_dir.text;
+// Read anew at each call: a cache of it belongs to the face that keeps one.
+void find_zone_directory(zone_directory_text* directory) {
+    if (const char* tzdir = ztime::getenv("TZDIR")) {
+        set_zone_directory(directory, tzdir, "");
+    } else if (const char* ztdir = ztime::getenv("ZTDIR")) {
+        set_zone_directory(directory, ztdir, ZONEINFO_SUFFIX);
+    } else {
+        set_zone_directory(directory, FALLBACK_DIRECTORY, "");
+    }
 }
 
 int find_zone_footer(const unsigned char* image, std::size_t length, const char** text,
@@ -259,8 +238,8 @@ int find_zone_footer(const unsigned char* image, std::size_t length, const char*
     return 1;
 }
 
-zone_load_result decode_zone_image(const unsigned char* image, std::size_t length,
-                                   zone_rules* rules, int want_footer) {
+zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
+                                   std::size_t length, zone_rules* rules, int want_footer) {
     if (length < TZIF_HEADER_SIZE) return refusal(zone_reason::too_short, length);
 
     tzif_counts counts = read_counts(image);
@@ -333,50 +312,54 @@ zone_load_result decode_zone_image(const unsigned char* image, std::size_t lengt
     result.reason = zone_reason::loaded;
     result.offset = 0;
     result.footer = footer_outcome::not_wanted;
-    if (want_footer) result.footer = take_footer(image, length, rules, &result.footer_parse);
+    if (want_footer) {
+        result.footer = take_footer(context, image, length, rules, &result.footer_parse);
+    }
     rules->default_type = choose_default_type(*rules);
     return result;
 }
 
-zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, int want_footer) {
+zone_load_result load_zone_file(load_context& context, const char* name, zone_rules* rules,
+                                int want_footer) {
     if (name == nullptr) name = DEFAULT_ZONE_FILE;
     if (name[0] == ':') ++name;
 
     char path_buffer[ZONE_PATH_MAX + 1];
     const char* path = name;
     if (!is_unchanged_path(name)) {
-        build_zone_dir();
+        if (context.directory == nullptr) context.directory = &context.find_directory();
+        const zone_directory_text& directory = *context.directory;
         std::size_t name_length = std::strlen(name);
-        if (zone_dir.length + name_length + 1 > ZONE_PATH_MAX) {
+        if (directory.length + name_length + 1 > ZONE_PATH_MAX) {
             zone_load_result result = refusal(zone_reason::path_too_long, 0);
-            report(name, result);
+            report(context, name, result);
             return result;
         }
-        std::memcpy(path_buffer, zone_dir.text, zone_dir.length);
-        path_buffer[zone_dir.length] = '/';
-        std::memcpy(path_buffer + zone_dir.length + 1, name, name_length + 1);
+        std::memcpy(path_buffer, directory.text, directory.length);
+        path_buffer[directory.length] = '/';
+        std::memcpy(path_buffer + directory.length + 1, name, name_length + 1);
         path = path_buffer;
     }
 
-    ++event_nesting;
+    ++context.depth;
     unsigned char image[ZONE_READ_MAX];
     std::size_t length = 0;
     zone_load_result result{};
     switch (read_file(path, image, sizeof image, &length)) {
         case file_status::ok:
-            result = decode_zone_image(image, length, rules, want_footer);
+            result = decode_zone_image(context, image, length, rules, want_footer);
             break;
         case file_status::open_failed:
-            if (path != name && embedded_zone_lookup != nullptr &&
-                embedded_zone_lookup(name, rules, want_footer, &result)) {
+            if (path != name && context.table != nullptr &&
+                context.table(context, name, rules, want_footer, &result)) {
                 break;
             }
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
                 result = refusal(zone_reason::not_found, 0);
                 break;
             }
-            result = decode_zone_image(builtin_posixrules, BUILTIN_POSIXRULES_SIZE, rules,
-                                       want_footer);
+            result = decode_zone_image(context, builtin_posixrules, BUILTIN_POSIXRULES_SIZE,
+                                       rules, want_footer);
             result.used_builtin = 1;
             break;
         case file_status::read_failed:
@@ -386,14 +369,25 @@ zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, i
             result = refusal(zone_reason::close_failed, 0);
             break;
     }
-    --event_nesting;
-    report(path, result);
+    --context.depth;
+    report(context, path, result);
     return result;
 }
 
-int load_zone_file(const char* name, zone_rules* rules, int want_footer) {
-    return load_zone_file_explained(name, rules, want_footer).reason == zone_reason::loaded ? 0
-                                                                                             : -1;
+void load_utc_rules(load_context& context, zone_rules* rules) {
+    if (load_zone_file(context, UTC_NAME, rules, 1).reason != zone_reason::loaded) {
+        parse_tz_rule(context, UTC_NAME, rules, 1);
+    }
+}
+
+void build_empty_value_utc(zone_rules* rules) {
+    rules->leap_count = 0;
+    rules->transition_count = 0;
+    rules->type_count = 1;
+    rules->types[0] = local_time_type{0, 0, 0, 0, 0};
+    std::memcpy(rules->abbrevs, UTC_NAME, sizeof UTC_NAME);
+    rules->abbrev_length = sizeof UTC_NAME;
+    rules->default_type = 0;
 }
 
 }  // namespace ztime

@@ -25,6 +25,12 @@ namespace ztime {
 // table is never consulted.
 void use_embedded_zones();
 
+// Loads the zone name (a leading ':' is skipped) from the table into value,
+// as value.load_file loads a zone file: status ok, or not_found when the
+// table lacks the name, and then the zone is UTC as after any failed load.
+// Touches no process-wide state; safe on any thread, as zone values are.
+zone_result load_embedded_zone(zone& value, const char* name);
+
 // The number of zone names in the table, and the name at index 0 to
 // count - 1, in byte order (null for any other index). Links are names of
 // their own ("US/Eastern" beside "America/New_York").

@@ -1,6 +1,6 @@
 // Every zone of the embedded table reads exactly as the same zone loaded
 // from its file: at every transition of either and a second either side,
-// at random instants, and in mktime's answers around each transition.
+// at random instants, and in mktime's answers for each of those readings.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,21 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
 #include "tzdb/embedded_zones.h"
 #include "zone/engine.h"
 
 namespace {
-
-using ztime::zone_rules;
-
-// The zone in force for localtime and mktime without a selection: TZ is set
-// to a string once, so the conversions' own tzset returns at once and the
-// rule set copied into local_rules stays.
-void hold_local_rules() {
-    ztime::putenv(const_cast<char*>("TZ=UTC0"));
-    ztime::tzset();
-}
 
 std::string text_of(const ztime::tm& record) {
     char text[160];
@@ -35,14 +24,13 @@ std::string text_of(const ztime::tm& record) {
 }
 
 // Readings of each instant, then mktime's answer for each reading asked
-// with tm_isdst -1, 0 and 1, through the rule set in local_rules.
-std::vector<std::string> readings(const zone_rules& rules,
+// with tm_isdst -1, 0 and 1.
+std::vector<std::string> readings(const ztime::zone& zone,
                                   const std::vector<ztime::time_t>& instants) {
-    ztime::local_rules = rules;
     std::vector<std::string> seen;
     for (ztime::time_t instant : instants) {
         ztime::tm record{};
-        if (ztime::localtime_r(&instant, &record) == nullptr) {
+        if (zone.to_local(instant, &record) == nullptr) {
             seen.push_back("no record");
             continue;
         }
@@ -50,19 +38,19 @@ std::vector<std::string> readings(const zone_rules& rules,
         for (int is_dst = -1; is_dst <= 1; ++is_dst) {
             ztime::tm asked = record;
             asked.tm_isdst = is_dst;
-            ztime::time_t found = ztime::mktime(&asked);
+            ztime::time_t found = zone.to_instant(&asked);
             seen.push_back(std::to_string(found) + " " + text_of(asked));
         }
     }
     return seen;
 }
 
-std::vector<ztime::time_t> instants_of(const zone_rules& first, const zone_rules& second,
+std::vector<ztime::time_t> instants_of(const ztime::zone& first, const ztime::zone& second,
                                        std::mt19937& random) {
     std::set<ztime::time_t> instants{0, 4294967295u};
-    for (const zone_rules* rules : {&first, &second}) {
-        for (int k = 0; k < rules->transition_count; ++k) {
-            ztime::time_t when = rules->transition_times[k];
+    for (const ztime::zone* zone : {&first, &second}) {
+        for (int k = 0; k < zone->transition_count(); ++k) {
+            ztime::time_t when = zone->transition_time(k);
             instants.insert(when);
             if (when > 0) instants.insert(when - 1);
             if (when < 4294967295u) instants.insert(when + 1);
@@ -74,19 +62,17 @@ std::vector<ztime::time_t> instants_of(const zone_rules& first, const zone_rules
 }
 
 TEST(EmbeddedReadings, EveryZoneReadsAsItsFile) {
-    hold_local_rules();
-    static zone_rules from_file;
-    static zone_rules from_table;
+    static ztime::zone from_file;
+    static ztime::zone from_table;
     std::mt19937 random(20250214);
     int compared = 0;
     for (int index = 0; index < ztime::embedded_zone_count(); ++index) {
         const std::string name = ztime::embedded_zone_name(index);
         SCOPED_TRACE(name);
         std::string path = std::string(ZTIME_TZDB_DIR) + "/" + name;
-        ASSERT_EQ(ztime::load_zone_file(path.c_str(), &from_file, 1), 0);
-        ztime::zone_load_result result = ztime::load_embedded_rules(name.c_str(), &from_table, 1);
-        ASSERT_EQ(result.reason, ztime::zone_reason::loaded);
-        EXPECT_EQ(result.used_embedded, 1);
+        ASSERT_EQ(from_file.load_file(path.c_str()).status, ztime::zone_status::ok);
+        ASSERT_EQ(ztime::load_embedded_zone(from_table, name.c_str()).status,
+                  ztime::zone_status::ok);
 
         std::vector<ztime::time_t> instants = instants_of(from_file, from_table, random);
         std::vector<std::string> want = readings(from_file, instants);
@@ -100,20 +86,33 @@ TEST(EmbeddedReadings, EveryZoneReadsAsItsFile) {
     EXPECT_GT(compared, 0);
 }
 
-// Without the footer (as "posixrules" is read for a TZ string) too.
-TEST(EmbeddedReadings, PosixrulesWithoutFooterReadsAsItsFile) {
-    std::string path = std::string(ZTIME_TZDB_DIR) + "/posixrules";
+// Without the footer, as "posixrules" is read for a TZ string, the rule
+// set is the file's too.
+TEST(EmbeddedReadings, PosixrulesWithoutFooterIsTheFilesRuleSet) {
     if (!ztime::has_embedded_zone("posixrules")) GTEST_SKIP() << "no posixrules in the table";
-    static zone_rules from_file;
-    static zone_rules from_table;
-    ASSERT_EQ(ztime::load_zone_file(path.c_str(), &from_file, 0), 0);
-    ztime::zone_load_result result = ztime::load_embedded_rules("posixrules", &from_table, 0);
+    std::string path = std::string(ZTIME_TZDB_DIR) + "/posixrules";
+    static ztime::zone_rules from_file;
+    static ztime::zone_rules from_table;
+    ztime::load_context context = ztime::process_load_context();
+    ASSERT_EQ(ztime::load_zone_file(context, path.c_str(), &from_file, 0).reason,
+              ztime::zone_reason::loaded);
+    ztime::zone_load_result result =
+        ztime::load_embedded_rules(context, "posixrules", &from_table, 0);
     ASSERT_EQ(result.reason, ztime::zone_reason::loaded);
     EXPECT_EQ(result.footer, ztime::footer_outcome::not_wanted);
-    hold_local_rules();
-    std::mt19937 random(7);
-    std::vector<ztime::time_t> instants = instants_of(from_file, from_table, random);
-    EXPECT_EQ(readings(from_table, instants), readings(from_file, instants));
+    ASSERT_EQ(from_table.transition_count, from_file.transition_count);
+    ASSERT_EQ(from_table.type_count, from_file.type_count);
+    for (int k = 0; k < from_file.transition_count; ++k) {
+        ASSERT_EQ(from_table.transition_times[k], from_file.transition_times[k]) << k;
+        ASSERT_EQ(from_table.transition_types[k], from_file.transition_types[k]) << k;
+    }
+    for (int t = 0; t < from_file.type_count; ++t) {
+        EXPECT_EQ(from_table.types[t].utc_offset, from_file.types[t].utc_offset) << t;
+        EXPECT_EQ(from_table.types[t].is_dst, from_file.types[t].is_dst) << t;
+        EXPECT_EQ(from_table.types[t].is_std, from_file.types[t].is_std) << t;
+        EXPECT_EQ(from_table.types[t].is_ut, from_file.types[t].is_ut) << t;
+    }
+    EXPECT_EQ(from_table.default_type, from_file.default_type);
 }
 
 }  // namespace
