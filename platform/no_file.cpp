@@ -6,7 +6,7 @@
 namespace ztime {
 
 file_status read_file(const char*, unsigned char*, std::size_t, std::size_t*) {
-    return file_status::open_failed;
+    return file_status::not_found;
 }
 
 }  // namespace ztime

@@ -15,6 +15,11 @@ namespace {
 // Every local reading rewrites the tzname entry of the type it finds.
 const instant_search local_search{local_rules, tzname};
 
+tm* refuse_null() {
+    errno = EINVAL;
+    return nullptr;
+}
+
 }  // namespace
 
 tm* local_to_broken_down(const time_t* instant, tm* result) {
@@ -34,14 +39,23 @@ tm* utc_to_broken_down(const time_t* instant, tm* result) {
     return converted;
 }
 
+// A null argument is refused before anything is selected or written: the
+// static results and tzname stay as they were.
 tm* localtime(const time_t* instant) {
+    if (instant == nullptr) return refuse_null();
     tzset_if_changed();
     return localtime_r(instant, &localtime_result);
 }
 
-tm* localtime_r(const time_t* instant, tm* result) { return local_to_broken_down(instant, result); }
+tm* localtime_r(const time_t* instant, tm* result) {
+    if (instant == nullptr || result == nullptr) return refuse_null();
+    return local_to_broken_down(instant, result);
+}
 
-tm* gmtime(const time_t* instant) { return utc_to_broken_down(instant, &gmtime_result); }
+tm* gmtime(const time_t* instant) {
+    if (instant == nullptr) return refuse_null();
+    return utc_to_broken_down(instant, &gmtime_result);
+}
 
 time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
     return find_instant_pass(local_search, record, success, carry_seconds);

@@ -1,5 +1,7 @@
 // The POSIX text forms that keep state: asctime's static buffer, ctime,
 // ctime_r over the local zone, and strftime with its output state.
+#include <cerrno>
+
 #include "posix/posix_state.h"
 
 namespace ztime {
@@ -25,17 +27,26 @@ struct process_output {
     }
 };
 
+char* refuse_null() {
+    errno = EINVAL;
+    return nullptr;
+}
+
 }  // namespace
 
 char* asctime(const tm* record) { return asctime_r(record, asctime_buffer); }
 
+// The null checks come first, so that a refused call writes no tzname and
+// selects no zone.
 char* ctime_r(const time_t* instant, char* buffer) {
+    if (instant == nullptr || buffer == nullptr) return refuse_null();
     tm local;
     if (localtime_r(instant, &local) == nullptr) return nullptr;
     return asctime_r(&local, buffer);
 }
 
 char* ctime(const time_t* instant) {
+    if (instant == nullptr) return refuse_null();
     tm* local = localtime(instant);
     if (local == nullptr) return nullptr;
     return asctime(local);
@@ -57,6 +68,12 @@ std::size_t expand_format(const char* format, const tm* record, int upper_case) 
 }
 
 std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
+    // With size 0 nothing can be written, so the buffer may be null; the
+    // result is 0 as for any text that does not fit, errno untouched.
+    if (format == nullptr || record == nullptr || (buffer == nullptr && size != 0)) {
+        errno = EINVAL;
+        return 0;
+    }
     process_output process;
     return format_time(process.out, buffer, size, format, record);
 }

@@ -210,10 +210,15 @@ struct tail_choice {
     int dst_type = 0;
 };
 
-bytes encode_entry(const zone_rules& rules, const footer_pair& pair, const tail_choice& tail,
-                   std::size_t abbrev_offset, std::size_t footer_reference) {
+bytes encode_entry(const zone_rules& rules, const ztime::zone_load_result& decoded,
+                   const footer_pair& pair, const tail_choice& tail, std::size_t abbrev_offset,
+                   std::size_t footer_reference) {
     bytes out;
-    put_number(&out, std::uint32_t(rules.type_count));
+    put_number(&out, std::uint32_t(rules.type_count) << 2 | std::uint32_t(decoded.second_block));
+    if (decoded.second_block == ztime::data_block::version_two_refused) {
+        put_number(&out, std::uint32_t(decoded.second_reason));
+        put_number(&out, std::uint32_t(decoded.second_offset));
+    }
     put_number(&out, std::uint32_t(rules.leap_count));
     put_number(&out, abbrev_offset);
     put_number(&out, footer_reference);
@@ -303,7 +308,9 @@ bool same_rules(const zone_rules& a, const zone_rules& b) {
 }
 
 bool same_result(const ztime::zone_load_result& a, const ztime::zone_load_result& b) {
-    return a.reason == b.reason && a.footer == b.footer &&
+    return a.reason == b.reason && a.footer == b.footer && a.second_block == b.second_block &&
+           (a.second_block != ztime::data_block::version_two_refused ||
+            (a.second_reason == b.second_reason && a.second_offset == b.second_offset)) &&
            (a.footer != ztime::footer_outcome::refused ||
             (a.footer_parse.reason == b.footer_parse.reason &&
              a.footer_parse.position == b.footer_parse.position));
@@ -340,7 +347,8 @@ struct encoded_zone {
     int tail_count;
 };
 
-encoded_zone encode_zone(const zone_rules& rules, const footer_pair& pair,
+encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result& decoded,
+                         const footer_pair& pair,
                          std::size_t abbrev_offset, std::size_t footer_reference,
                          const text_pool& abbrevs, const text_pool& footers, const bytes& image,
                          bool* ok) {
@@ -364,7 +372,7 @@ encoded_zone encode_zone(const zone_rules& rules, const footer_pair& pair,
                 continue;
             }
             tail_choice tail{explicit_count, first_tail, std_type, dst_type};
-            bytes entry = encode_entry(rules, pair, tail, abbrev_offset, footer_reference);
+            bytes entry = encode_entry(rules, decoded, pair, tail, abbrev_offset, footer_reference);
             if (entry_reads_as_file(entry, abbrevs, footers, image)) {
                 *ok = true;
                 return {entry, rules.transition_count - explicit_count};
@@ -372,7 +380,7 @@ encoded_zone encode_zone(const zone_rules& rules, const footer_pair& pair,
         }
     }
     tail_choice none{rules.transition_count};
-    bytes entry = encode_entry(rules, pair, none, abbrev_offset, footer_reference);
+    bytes entry = encode_entry(rules, decoded, pair, none, abbrev_offset, footer_reference);
     *ok = entry_reads_as_file(entry, abbrevs, footers, image);
     return {entry, 0};
 }
@@ -460,8 +468,8 @@ int main(int argc, char** argv) {
             pair = pair_of_footer(footer);
         }
         bool ok = false;
-        encoded_zone encoded = encode_zone(rules, pair, abbrev_offset, footer_reference, abbrevs,
-                                           footers, zone.image, &ok);
+        encoded_zone encoded = encode_zone(rules, result, pair, abbrev_offset, footer_reference,
+                                           abbrevs, footers, zone.image, &ok);
         if (!ok) {
             std::fprintf(stderr, "make_tzdb: %s: its entry does not read as its file\n",
                          zone.name.c_str());

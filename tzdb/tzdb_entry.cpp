@@ -97,9 +97,15 @@ bool expand_tail(const tail_rules& tail, int count, zone_rules* rules) {
 }  // namespace
 
 int decode_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools, zone_rules* rules,
-                      const char** footer) {
+                      const char** footer, zone_load_result* result) {
     entry_reader in{entry};
-    std::uint32_t type_count = in.number();
+    std::uint32_t first = in.number();
+    std::uint32_t type_count = first >> 2;
+    result->second_block = data_block(first & 3);
+    if (result->second_block == data_block::version_two_refused) {
+        result->second_reason = zone_reason(in.number());
+        result->second_offset = std::int32_t(in.number());
+    }
     std::uint32_t leap_count = in.number();
     if (type_count < 1 || type_count > std::uint32_t(MAX_TYPES) || leap_count > MAX_LEAPS) {
         return -1;
@@ -190,7 +196,7 @@ zone_load_result load_tzdb_entry(load_context& context, const unsigned char* ent
                                  const tzdb_pools& pools, zone_rules* rules, int want_footer) {
     zone_load_result result{};
     const char* footer;
-    if (decode_tzdb_entry(entry, pools, rules, &footer) != 0) {
+    if (decode_tzdb_entry(entry, pools, rules, &footer, &result) != 0) {
         result.reason = zone_reason::data_short;
         result.footer = footer_outcome::absent;
         return result;

@@ -10,7 +10,10 @@
 //
 // Numbers are unsigned LEB128 varints; signed ones are zigzag-mapped first.
 //
-//   type_count, leap_count
+//   type_count << 2 | second_block (what the decoder did with the file's
+//       version-2 block); when that is version_two_refused, the reason and
+//       the byte offset follow
+//   leap_count
 //   abbreviation blob: its offset in the abbreviation pool
 //   footer: 0 for none, else 1 + its offset in the footer pool
 //   type_count times: zigzag(utc_offset / 900) << 1 when it divides, else
@@ -58,10 +61,11 @@ constexpr int type_bits(int type_count) {
 
 // Decodes the entry at entry into rules, as decode_zone_image leaves a rule
 // set before its footer step (default_type not yet chosen). Sets *footer to
-// the footer text, or null. 0 on success; -1 when the entry does not hold a
-// rule set within the limits (a table that is not this build's).
+// the footer text, or null, and what the decoder did with the file's
+// version-2 block in *result. 0 on success; -1 when the entry does not hold
+// a rule set within the limits (a table that is not this build's).
 int decode_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools,
-                      zone_rules* rules, const char** footer);
+                      zone_rules* rules, const char** footer, zone_load_result* result);
 
 // The entry as its zone file loads: decoded, its footer merged when
 // want_footer is set (its TZ string parsed through context, as the image

@@ -37,7 +37,11 @@ constexpr int TZIF_HEADER_SIZE = 44;
 enum class zone_reason {
     loaded,
     path_too_long,         // zone directory + '/' + name over ZONE_PATH_MAX
-    not_found,             // the file cannot be opened and is not "posixrules"
+    not_found,             // no such file (or a part of its path is no directory)
+    permission_denied,     // the file, or a directory on its path, may not be read
+    too_many_links,        // a loop of symbolic links, or too long a chain
+    open_failed,           // the open failed for another reason
+    not_regular_file,      // a FIFO, a device, a socket or a directory: never read
     close_failed,
     read_failed,           // the read reported an error
     too_short,             // fewer than the 44 bytes of a header
@@ -53,6 +57,16 @@ enum class zone_reason {
     abbrev_index_bad,      // a type's designation index lies past charcnt
     isstd_bad,             // a standard/wall indicator is not 0 or 1
     isut_bad,              // a UT/local indicator is not 0 or 1
+    second_magic_bad,      // the second header does not begin with "TZif"
+};
+
+// Which data block a loaded rule set came from. The 64-bit block of a
+// version-2 or later file is checked as the first block is; when it fails a
+// check, or is not whole in the bytes read, the version-1 data stays.
+enum class data_block {
+    version_one_only,     // a version-1 file, or a load refused in its first block
+    version_two_used,     // the 64-bit block replaced the version-1 data
+    version_two_refused,  // second_reason and second_offset say which check fired
 };
 
 enum class footer_outcome {
@@ -93,6 +107,12 @@ struct zone_load_result {
     footer_outcome footer;
     tz_parse_result footer_parse;  // when footer is refused
     int used_builtin;              // "posixrules" came from the built-in image
+    // With used_builtin: why the file "posixrules" could not be opened
+    // (not_found, permission_denied, too_many_links or open_failed).
+    zone_reason open_failure;
+    data_block second_block;
+    zone_reason second_reason;     // when second_block is version_two_refused
+    std::int32_t second_offset;    // byte of the image at which that check fired
     int used_embedded;             // the zone came from the embedded table
 };
 

@@ -45,7 +45,10 @@ void put_number(char*& out, std::int64_t value, int width, char fill) {
 }  // namespace
 
 char* asctime_r(const tm* record, char* buffer) {
-    if (record == nullptr) return nullptr;
+    if (record == nullptr || buffer == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
     char text[ASCTIME_WORK_SIZE];
     char* out = text;
     put_name(out, asctime_day_names, record->tm_wday, 7);

@@ -32,6 +32,10 @@ zone_status status_of_file(zone_reason reason) {
         case zone_reason::loaded: return zone_status::ok;
         case zone_reason::path_too_long: return zone_status::path_too_long;
         case zone_reason::not_found: return zone_status::not_found;
+        case zone_reason::permission_denied: return zone_status::permission_denied;
+        case zone_reason::too_many_links: return zone_status::too_many_links;
+        case zone_reason::open_failed: return zone_status::open_failed;
+        case zone_reason::not_regular_file: return zone_status::not_regular_file;
         case zone_reason::read_failed:
         case zone_reason::close_failed: return zone_status::read_failed;
         default: return zone_status::file_refused;

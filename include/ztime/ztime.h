@@ -14,6 +14,11 @@
 //   the process, chosen from TZ, with process-wide state (the local and UTC
 //   rule sets, tzname, the static results of localtime, gmtime and
 //   asctime). It is not reentrant: use it from one thread at a time.
+//
+// A null pointer where a POSIX function needs one is refused: the function
+// returns its failure value with errno EINVAL and writes nothing (no record,
+// buffer, static result or tzname), as each paragraph below says. mktime
+// alone selects the zone before it looks at its record.
 #ifndef ZTIME_ZTIME_H
 #define ZTIME_ZTIME_H
 
@@ -66,16 +71,19 @@ void tzset();
 // Local broken-down time of *instant. Calls tzset first (cheap while the
 // environment is unchanged through ztime::putenv), then fills and returns a
 // static record that every localtime call overwrites. Writes tzname.
+// A null instant gives null with errno EINVAL, before any zone is selected.
 tm* localtime(const time_t* instant);
 
 // As localtime, into the caller's record, without calling tzset: converts
 // under the zone of the last selection (UTC with an empty abbreviation before
-// the first). Writes tzname.
+// the first). Writes tzname. A null instant or result gives null with errno
+// EINVAL.
 tm* localtime_r(const time_t* instant, tm* result);
 
 // UTC broken-down time of *instant into a static record of its own (not the
 // one of localtime). Honours the leap seconds of the zone file "GMT" when
-// there is one. Leaves tzname alone.
+// there is one. Leaves tzname alone. A null instant gives null with errno
+// EINVAL.
 tm* gmtime(const time_t* instant);
 
 // The instant whose local reading is *record, its fields brought into range
@@ -83,25 +91,29 @@ tm* gmtime(const time_t* instant);
 // before). tm_isdst -1 takes the reading the search meets first; 0 or 1 asks
 // for standard or daylight time and may move a time inside a gap. On success
 // rewrites *record with the full reading of the instant. Calls tzset.
-// Returns 4294967295 when no instant has the reading, and with errno EINVAL
-// for a null record; the record then is as passed in (a tm_isdst above 1
-// having become 1).
+// Returns 4294967295 when no instant has the reading; the record then is as
+// passed in (a tm_isdst above 1 having become 1). A null record gives
+// 4294967295 with errno EINVAL, after the zone is selected.
 time_t mktime(tm* record);
 
 // "Thu Jan  1 00:00:00 1970\n" for *record. A weekday or month outside the
 // tables prints "???". Returns buffer, which must hold 26 bytes; a text that
 // would need more than 26 bytes with its NUL gives null with errno EOVERFLOW
-// and leaves the buffer alone.
+// and leaves the buffer alone. A null record or buffer gives null with errno
+// EINVAL.
 char* asctime_r(const tm* record, char* buffer);
 
-// asctime_r into a static buffer that asctime and ctime share.
+// asctime_r into a static buffer that asctime and ctime share. A null record
+// gives null with errno EINVAL and leaves that buffer alone.
 char* asctime(const tm* record);
 
 // asctime_r of localtime_r of *instant: converts under the zone of the last
-// selection, without calling tzset.
+// selection, without calling tzset. A null instant or buffer gives null with
+// errno EINVAL, and tzname stays as it was.
 char* ctime_r(const time_t* instant, char* buffer);
 
-// asctime of localtime of *instant: selects the zone from TZ first.
+// asctime of localtime of *instant: selects the zone from TZ first. A null
+// instant gives null with errno EINVAL, before any zone is selected.
 char* ctime(const time_t* instant);
 
 // Formats *record under format into buffer, at most size bytes with the NUL.
@@ -113,15 +125,22 @@ char* ctime(const time_t* instant);
 // or 0 when the result needs size bytes or more (the buffer then holds its
 // first size characters, unterminated), when a name is asked for with
 // tm_wday or tm_mon out of range, for %Z with a null tm_zone_name, and for %s
-// when mktime fails. An empty result also returns 0.
+// when mktime fails. An empty result also returns 0. A null format or
+// record, or a null buffer with a size above 0, returns 0 with errno EINVAL;
+// with size 0 nothing is written, the buffer may be null, and errno is left
+// alone.
 std::size_t strftime(char* buffer, std::size_t size, const char* format,
                      const tm* record);
 
-// The host environment's value of name, or null when unset.
+// The host environment's value of name, or null when unset; null with errno
+// EINVAL for a null name.
 const char* getenv(const char* name);
 
 // "NAME=value" sets NAME, "NAME" removes it; the environment keeps its own
-// copy. Returns 0, also when nothing changed, or -1 with errno ENOMEM.
+// copy. Returns 0, also when nothing changed, or -1 with errno ENOMEM when
+// the host cannot store it, or -1 with errno EINVAL for a text without a
+// name (null, "" or "=x") or whose name passes 255 bytes; the environment is
+// then unchanged.
 // Change TZ through this function (it moves the counter that makes the
 // internal tzset cheap), or call tzset() after changing it any other way.
 int putenv(const char* text);
