@@ -156,11 +156,6 @@ struct zone_directory_text {
 // $ZTDIR/zoneinfo, else "./".
 void find_zone_directory(zone_directory_text* directory);
 
-// Where relative zone names are looked up, who hears about each step, and
-// how deep the step under way lies. Each face makes one for a load: the
-// POSIX face with its per-run zone directory, found at the first relative
-// load that needs it, and its event sink; a zone value with the directory
-// the environment names and no sink.
 struct load_context;
 
 // A second zone directory, consulted when a relative name's file cannot be
@@ -170,6 +165,11 @@ struct load_context;
 using zone_table_lookup = int (*)(load_context& context, const char* name, zone_rules* rules,
                                   int want_footer, zone_load_result* result);
 
+// Where relative zone names are looked up, who hears about each step, and
+// how deep the step under way lies. Each face makes one for a load: the
+// POSIX face with its per-run zone directory, found at the first relative
+// load that needs it, and its event sink; a zone value with the directory
+// the environment names and no sink.
 struct load_context {
     const zone_directory_text* directory;  // null until find_directory gives it
     const zone_directory_text& (*find_directory)();
