@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "zone/calendar.h"
 #include "zone/engine.h"
 
 namespace ztime {
@@ -50,36 +51,18 @@ const char* scan_name(const char* p, const char** name, std::size_t* length) {
     return end;
 }
 
-// (26 * m1 - 2) / 10 + 1 of Zeller's congruence for the months 1 to 12,
-// where m1 counts the months from March.
-struct zeller_month_table {
-    int term[13];
-    constexpr zeller_month_table() : term{} {
-        for (int month = 1; month <= 12; ++month) {
-            int m1 = (month + 9) % 12 + 1;
-            term[month] = (26 * m1 - 2) / 10 + 1;
-        }
-    }
-};
-constexpr zeller_month_table zeller_months;
-
-// Zeller's congruence: the weekday of the month's first day, 0 Sunday. A
-// footer's rules take it twice a year from 1970 to 2106 at every load, so
-// the month's term comes from a table, and a year of 0 or later takes
-// unsigned division, which gives the same quotients with fewer steps.
+// The weekday of the month's first day, 0 Sunday: from the day count for
+// the months of years 1 and later. Before year 1 (and for a month outside
+// 1-12) it is Zeller's congruence with truncating division, which this
+// reader has always taken there and which the day count does not give.
 int first_weekday_of_month(int year, int month) {
-    int yy0 = month <= 2 ? year - 1 : year;
-    int month_term = month >= 1 && month <= 12 ? zeller_months.term[month]
-                                               : (26 * ((month + 9) % 12 + 1) - 2) / 10 + 1;
-    int yy1;
-    int yy2;
-    if (yy0 >= 0) {
-        yy1 = int(unsigned(yy0) / 100);
-        yy2 = int(unsigned(yy0) % 100);
-    } else {
-        yy1 = yy0 / 100;
-        yy2 = yy0 % 100;
+    if (year >= 1 && month >= 1 && month <= 12) {
+        return calendar::weekday_of_civil(year, month - 1, 1);
     }
+    int yy0 = month <= 2 ? year - 1 : year;
+    int month_term = (26 * ((month + 9) % 12 + 1) - 2) / 10 + 1;  // m1 counts from March
+    int yy1 = yy0 / 100;
+    int yy2 = yy0 % 100;
     int first_weekday = (month_term + yy2 + yy2 / 4 + yy1 / 4 - 2 * yy1) % 7;
     if (first_weekday < 0) first_weekday += 7;
     return first_weekday;
