@@ -139,6 +139,13 @@ extern const char DEFAULT_DST_RULE[];  // ",M4.1.0,M10.5.0"
 int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch);
 tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules,
                                         int last_ditch);
+// A zone file's footer, for a merge that keeps only its transitions after
+// last_transition: the same rules after it as parse_tz_rule_explained gives,
+// from fewer years, and no load of "posixrules" unless the daylight part has
+// no rules. leap_count is 0 then and default_type may differ: the merge
+// takes neither.
+tz_parse_result parse_footer_rule_explained(const char* text, zone_rules* rules,
+                                            time_t last_transition);
 
 const char* scan_number(const char* p, int* value, int min, int max);
 const char* scan_hms(const char* p, int* seconds);

@@ -128,14 +128,14 @@ void set_type(local_time_type* type, int posix_offset, int is_dst, int abbrev_in
     type->is_ut = 0;
 }
 
-// Two transitions a year from 1970 while the year starts inside the range.
-// Type 0 is daylight time, type 1 standard time.
+// Two transitions a year from first_year (1970 or later) while the year
+// starts inside the range. Type 0 is daylight time, type 1 standard time.
 void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_date& end_rule,
-                  int std_offset, int dst_offset) {
+                  int std_offset, int dst_offset, int first_year) {
     rules->transition_count = 0;
     rules->default_type = 1;
-    std::int64_t year_start = 0;
-    for (int year = 1970;; ++year) {
+    std::int64_t year_start = calendar::days_from_civil(first_year, 0, 1) * SECONDS_PER_DAY;
+    for (int year = first_year;; ++year) {
         // Daylight time starts on the standard clock and ends on the daylight one.
         std::int64_t start = rule_instant_wide(year_start, year, start_rule, std_offset);
         std::int64_t end = rule_instant_wide(year_start, year, end_rule, dst_offset);
@@ -184,7 +184,22 @@ tz_parse_result parse_result(tz_reason reason, const char* text, const char* at)
     return {reason, at - text};
 }
 
-tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
+// "posixrules" into rules; without it, no leap records. Returns whether it
+// was read.
+bool load_defaults(zone_rules* rules) {
+    bool loaded = load_zone_file("posixrules", rules, 0) == 0;
+    if (!loaded) rules->leap_count = 0;
+    return loaded;
+}
+
+// The whole text is read before rules is written, so a refused text loads
+// nothing. "posixrules" is read only where it changes the result: for a
+// daylight part without rules, whose changes it gives, and for the leap
+// records of a string selected as the zone. A zone file's footer takes
+// neither leap records nor a default type into the merge, and its
+// expansion starts at footer_first_year; a zone's starts in 1970.
+tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch,
+                      int as_footer, int footer_first_year) {
     const char* std_name;
     std::size_t std_length;
     int std_offset = 0;
@@ -203,22 +218,17 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
         if (p == nullptr) return parse_result(tz_reason::bad_std_offset, text, offset_start);
     }
 
-    // From here on rules is overwritten; a refusal leaves it unusable.
-    int defaults_loaded = load_zone_file("posixrules", rules, 0) == 0;
-    if (!defaults_loaded) rules->leap_count = 0;
-
+    bool has_dst = *p != '\0';
+    bool rule_less = false;
     const char* dst_name = nullptr;
     std::size_t dst_length = 0;
-    if (*p == '\0') {
-        rules->type_count = 1;
-        set_type(&rules->types[0], std_offset, 0, 0);
-        rules->transition_count = 0;
-        rules->default_type = 0;
-    } else {
+    int dst_offset = std_offset - 3600;
+    rule_date start_rule;
+    rule_date end_rule;
+    if (has_dst) {
         const char* dst_start = p;
         p = scan_name(p, &dst_name, &dst_length);
         if (p == nullptr) return parse_result(tz_reason::unterminated_dst_name, text, dst_start);
-        int dst_offset = std_offset - 3600;
         if (*p != ',' && *p != ';' && *p != '\0') {
             const char* offset_start = p;
             p = scan_offset(p, &dst_offset);
@@ -227,37 +237,60 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
                 return parse_result(tz_reason::junk_after_dst_offset, text, p);
             }
         }
+        rule_less = *p == '\0';
+    }
+
+    bool defaults_loaded = false;
+    if (rule_less) defaults_loaded = load_defaults(rules);
+    if (has_dst && !defaults_loaded) {
+        const char* rule_text = rule_less ? DEFAULT_DST_RULE + 1 : p + 1;
+        const char* q = scan_rule(rule_text, &start_rule);
+        if (q == nullptr) return parse_result(tz_reason::bad_start_date, text, rule_text);
+        if (*q != ',') return parse_result(tz_reason::missing_end_date, text, q);
+        const char* end_text = q + 1;
+        q = scan_rule(end_text, &end_rule);
+        if (q == nullptr) return parse_result(tz_reason::bad_end_date, text, end_text);
+        if (*q != '\0') return parse_result(tz_reason::junk_after_end_date, text, q);
+        p = q;
+    }
+
+    // A daylight part without a name still gets its own (empty) abbreviation.
+    std::size_t abbrev_length = has_dst ? std_length + dst_length + 2 : std_length + 1;
+    if (abbrev_length > MAX_ABBREV_CHARS + 1) {
+        rules->abbrev_length = int(abbrev_length);
+        return parse_result(tz_reason::names_too_long, text, p);
+    }
+
+    if (!rule_less) {
+        if (as_footer) {
+            rules->leap_count = 0;
+        } else {
+            load_defaults(rules);
+        }
+    }
+    if (!has_dst) {
+        rules->type_count = 1;
+        set_type(&rules->types[0], std_offset, 0, 0);
+        rules->transition_count = 0;
+        rules->default_type = 0;
+    } else {
         int dst_abbrev_index = int(std_length) + 1;
-        if (*p == '\0' && defaults_loaded) {
+        if (defaults_loaded) {
             retime_posixrules(rules, std_offset);
             rules->type_count = 2;
             set_type(&rules->types[0], std_offset, 0, 0);
             set_type(&rules->types[1], dst_offset, 1, dst_abbrev_index);
             rules->default_type = 0;
         } else {
-            const char* rule_text = *p == '\0' ? DEFAULT_DST_RULE + 1 : p + 1;
-            rule_date start_rule;
-            rule_date end_rule;
-            const char* q = scan_rule(rule_text, &start_rule);
-            if (q == nullptr) return parse_result(tz_reason::bad_start_date, text, rule_text);
-            if (*q != ',') return parse_result(tz_reason::missing_end_date, text, q);
-            const char* end_text = q + 1;
-            q = scan_rule(end_text, &end_rule);
-            if (q == nullptr) return parse_result(tz_reason::bad_end_date, text, end_text);
-            if (*q != '\0') return parse_result(tz_reason::junk_after_end_date, text, q);
-            p = q;
             rules->type_count = 2;
             set_type(&rules->types[0], dst_offset, 1, dst_abbrev_index);
             set_type(&rules->types[1], std_offset, 0, 0);
-            expand_rules(rules, start_rule, end_rule, std_offset, dst_offset);
+            expand_rules(rules, start_rule, end_rule, std_offset, dst_offset,
+                         as_footer ? footer_first_year : 1970);
         }
     }
 
-    // A daylight part without a name still gets its own (empty) abbreviation.
-    bool has_dst = rules->type_count == 2;
-    std::size_t abbrev_length = has_dst ? std_length + dst_length + 2 : std_length + 1;
     rules->abbrev_length = int(abbrev_length);
-    if (abbrev_length > MAX_ABBREV_CHARS + 1) return parse_result(tz_reason::names_too_long, text, p);
     std::memcpy(rules->abbrevs, std_name, std_length);
     rules->abbrevs[std_length] = '\0';
     if (has_dst) {
@@ -265,6 +298,23 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch) {
         rules->abbrevs[std_length + 1 + dst_length] = '\0';
     }
     return parse_result(tz_reason::accepted, text, p);
+}
+
+// Reports a parse, once its steps (a load of "posixrules") have reported.
+tz_parse_result explained_parse(const char* text, zone_rules* rules, int last_ditch,
+                                int as_footer, int footer_first_year) {
+    int depth = event_nesting++;
+    tz_parse_result result = parse(text, rules, last_ditch, as_footer, footer_first_year);
+    --event_nesting;
+    if (zone_events != nullptr) {
+        zone_event event{};
+        event.kind = zone_event_kind::tz_string;
+        event.depth = depth;
+        event.text = text;
+        event.parse = result;
+        zone_events(event);
+    }
+    return result;
 }
 
 }  // namespace
@@ -350,18 +400,22 @@ time_t rule_instant(time_t year_start, int year, const rule_date& rule, int offs
 }
 
 tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int last_ditch) {
-    int depth = event_nesting++;
-    tz_parse_result result = parse(text, rules, last_ditch);
-    --event_nesting;
-    if (zone_events != nullptr) {
-        zone_event event{};
-        event.kind = zone_event_kind::tz_string;
-        event.depth = depth;
-        event.text = text;
-        event.parse = result;
-        zone_events(event);
+    return explained_parse(text, rules, last_ditch, 0, 1970);
+}
+
+tz_parse_result parse_footer_rule_explained(const char* text, zone_rules* rules,
+                                            time_t last_transition) {
+    // A year's changes lie at most 365 days, a rule time of 167 hours and an
+    // offset of 167 hours after its first day: those of the years that end
+    // two weeks or more before the file's last transition all fall at or
+    // before it, where the merge drops them. Held at or above the one before
+    // as every change is, none of the rest moves when they are left out.
+    std::int64_t before_last = std::int64_t(last_transition) - 14 * std::int64_t(SECONDS_PER_DAY);
+    int first_year = 1970;
+    if (before_last > 0) {
+        first_year = int(calendar::civil_from_days(before_last / SECONDS_PER_DAY).year);
     }
-    return result;
+    return explained_parse(text, rules, 0, 1, first_year);
 }
 
 int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
