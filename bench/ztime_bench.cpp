@@ -13,6 +13,15 @@
 // accumulator the compiler must keep. The instants are drawn at random, so
 // consecutive operations land on unrelated transitions and no branch
 // predictor or cache line learns the next answer.
+//
+// Two workloads use zones held as values (ztime::zone, cctz::time_zone,
+// date::time_zone): two_zones alternates New York and Los Angeles from one
+// operation to the next (the host C library, with one zone per process, sets
+// TZ and calls tzset before each conversion: that is how it does the same
+// job), and threads converts for New York on 1, 2, 4 and 8 threads at once,
+// each thread starting at its own offset into the inputs; its time is the
+// run's wall time over the operations of all threads together. The threaded
+// rows are timed only: --count leaves them out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -203,6 +212,23 @@ std::uint64_t host_format(std::size_t i) {
     return length + std::uint8_t(text[length - 1]);
 }
 
+// Two zones held at once: index 0 New York, 1 Los Angeles, as zone_switch
+// picks them.
+ztime::zone ztime_zones[2];
+
+std::uint64_t ztime_held(const ztime::zone& zone, std::uint32_t instant) {
+    ztime::tm result;
+    return fold(read_ztime(*zone.to_local(instant, &result)));
+}
+
+std::uint64_t ztime_two_zones(std::size_t i) {
+    return ztime_held(ztime_zones[i & 1], inputs.instants_2013[i]);
+}
+
+std::uint64_t ztime_threads(std::size_t i) {
+    return ztime_held(ztime_zones[0], inputs.instants_1970_2037[i]);
+}
+
 std::uint64_t ztime_switch(std::size_t i) {
     ztime::putenv(i & 1 ? LOS_ANGELES_SETTING : NEW_YORK_SETTING);
     return fold(read_ztime(*ztime::localtime(&inputs.instants_2013[i])));
@@ -215,6 +241,12 @@ std::uint64_t host_switch(std::size_t i) {
     std::tm result;
     return fold(read_host(*localtime_r(&instant, &result)));
 }
+
+// One zone per process: the host's way to alternate is a switch each time.
+std::uint64_t host_two_zones(std::size_t i) { return host_switch(i); }
+
+// Under the TZ set once, as local_1970_2037.
+std::uint64_t host_threads(std::size_t i) { return host_local(inputs.instants_1970_2037, i); }
 
 #if ZTIME_BENCH_CCTZ
 cctz::time_zone cctz_new_york;
@@ -258,6 +290,14 @@ std::uint64_t cctz_switch(std::size_t i) {
     cctz::load_time_zone(cctz_names[i & 1], &zone);
     return fold(cctz_reading(zone.lookup(cctz_instant(inputs.instants_2013[i]))));
 }
+
+cctz::time_zone cctz_zones[2];
+
+std::uint64_t cctz_two_zones(std::size_t i) {
+    return fold(cctz_reading(cctz_zones[i & 1].lookup(cctz_instant(inputs.instants_2013[i]))));
+}
+
+std::uint64_t cctz_threads(std::size_t i) { return cctz_local(inputs.instants_1970_2037, i); }
 #endif
 
 #if ZTIME_BENCH_DATE
@@ -320,6 +360,14 @@ std::uint64_t date_switch(std::size_t i) {
     const date::time_zone* zone = date::locate_zone(i & 1 ? LOS_ANGELES : NEW_YORK);
     return date_local_use(zone, inputs.instants_2013[i], fold);
 }
+
+const date::time_zone* date_zones[2];
+
+std::uint64_t date_two_zones(std::size_t i) {
+    return date_local_use(date_zones[i & 1], inputs.instants_2013[i], fold);
+}
+
+std::uint64_t date_threads(std::size_t i) { return date_local(inputs.instants_1970_2037, i); }
 #endif
 
 // ---- Agreement with the host C library ----------------------------------------
@@ -419,6 +467,66 @@ void check_switch() {
     select_new_york();
 }
 
+// The host's reading of input i of two_zones: its zone switched to the one
+// input i uses.
+reading host_two_zones_reading(std::size_t i, std::tm* storage) {
+    setenv("TZ", i & 1 ? LOS_ANGELES_TZ : NEW_YORK_TZ, 1);
+    ::tzset();
+    std::time_t instant = inputs.instants_2013[i];
+    return read_host(*localtime_r(&instant, storage));
+}
+
+// Each held zone against the host, switched each time. ztime is also held
+// against cctz, whose reading of the two files is the independent one.
+void check_two_zones() {
+    auto ztime_of = [](std::size_t i, ztime::tm* storage) {
+        return read_ztime(*ztime_zones[i & 1].to_local(inputs.instants_2013[i], storage));
+    };
+    report_row("two_zones", "ztime", [&](std::size_t i) {
+        std::tm host;
+        ztime::tm ours;
+        return !(ztime_of(i, &ours) == host_two_zones_reading(i, &host));
+    });
+#if ZTIME_BENCH_CCTZ
+    auto cctz_of = [](std::size_t i) {
+        return cctz_reading(cctz_zones[i & 1].lookup(cctz_instant(inputs.instants_2013[i])));
+    };
+    report_row("two_zones", "cctz", [&](std::size_t i) {
+        std::tm host;
+        return !(cctz_of(i) == host_two_zones_reading(i, &host));
+    });
+    int against_cctz = 0;
+    for (std::size_t i = 0; i < INPUT_COUNT; ++i) {
+        ztime::tm ours;
+        against_cctz += ztime_of(i, &ours) == cctz_of(i) ? 0 : 1;
+    }
+    std::printf("  %-16s %-6s %5d of %zu (ztime against cctz)\n", "two_zones", "ztime",
+                against_cctz, INPUT_COUNT);
+#endif
+#if ZTIME_BENCH_DATE
+    report_row("two_zones", "date", [&](std::size_t i) {
+        std::tm host;
+        return date_local_use(date_zones[i & 1], inputs.instants_2013[i],
+                              [&](const reading& r) {
+                                  return !(r == host_two_zones_reading(i, &host));
+                              });
+    });
+#endif
+    select_new_york();
+}
+
+// The threaded rows convert as local_1970_2037 does (cctz and date with the
+// same held zone, checked there); ztime's held zone is checked here.
+void check_threads() {
+    report_row("threads", "ztime", [](std::size_t i) {
+        std::time_t instant = inputs.instants_1970_2037[i];
+        std::tm host;
+        ztime::tm ours;
+        return !(read_ztime(*ztime_zones[0].to_local(inputs.instants_1970_2037[i], &ours)) ==
+                 read_host(*localtime_r(&instant, &host)));
+    });
+}
+
 void check_agreement() {
     std::printf("Disagreements with the host C library (%s), on each workload's inputs:\n",
                 NEW_YORK);
@@ -428,6 +536,8 @@ void check_agreement() {
     check_to_instant();
     check_format();
     check_switch();
+    check_two_zones();
+    check_threads();
     std::printf("  beyond 2037 (the host reads the zone's footer rule too):\n");
     check_local("local_2038_2106", inputs.instants_2038_2106);
     std::fflush(stdout);
@@ -437,7 +547,7 @@ void check_agreement() {
 
 struct row {
     std::string name;
-    std::function<std::uint64_t(std::size_t)> count;  // runs counted_loop
+    std::function<std::uint64_t(std::size_t)> count;  // runs counted_loop; empty if timed only
 };
 std::vector<row> rows;
 
@@ -494,6 +604,32 @@ void add_row(const char* workload, const char* library, Operation operation) {
                     }});
 }
 
+// Per-thread figures at 1, 2, 4 and 8 threads. Google Benchmark reports the
+// wall time over all threads' operations; per thread that is the time times
+// the thread count (scripts/bench-table). Each thread starts at its own
+// offset, so threads do not convert the same instant at the same moment.
+template <class Operation>
+void add_threaded_row(const char* workload, const char* library, Operation operation) {
+    std::string name = std::string(workload) + "/" + library;
+    benchmark::RegisterBenchmark(name.c_str(), [operation](benchmark::State& state) {
+        // The other threads wait at the loop's start, so this is alone.
+        if (state.thread_index() == 0) select_new_york();
+        std::uint64_t accumulator = 0;
+        std::size_t i = std::size_t(state.thread_index()) * (INPUT_COUNT / std::size_t(state.threads()));
+        for (auto _ : state) {
+            accumulator += operation(i);
+            benchmark::DoNotOptimize(accumulator);
+            i = (i + 1) & INPUT_MASK;
+        }
+    })
+        ->UseRealTime()
+        ->Threads(1)
+        ->Threads(2)
+        ->Threads(4)
+        ->Threads(8);
+    rows.push_back({name, {}});
+}
+
 #define ZTIME_BENCH_ROWS(library)                                                              \
     add_row("local_1970_2037", #library,                                                      \
             [](std::size_t i) { return library##_local(inputs.instants_1970_2037, i); });      \
@@ -504,7 +640,11 @@ void add_row(const char* workload, const char* library, Operation operation) {
     add_row("format", #library, [](std::size_t i) { return library##_format(i); });           \
     add_row("zone_switch", #library, [](std::size_t i) { return library##_switch(i); });      \
     add_row("local_2038_2106", #library,                                                      \
-            [](std::size_t i) { return library##_local(inputs.instants_2038_2106, i); })
+            [](std::size_t i) { return library##_local(inputs.instants_2038_2106, i); });      \
+    add_row("two_zones", #library, [](std::size_t i) { return library##_two_zones(i); })
+
+#define ZTIME_BENCH_THREADED_ROWS(library) \
+    add_threaded_row("threads", #library, [](std::size_t i) { return library##_threads(i); })
 
 void add_rows() {
     ZTIME_BENCH_ROWS(ztime);
@@ -515,18 +655,40 @@ void add_rows() {
 #if ZTIME_BENCH_DATE
     ZTIME_BENCH_ROWS(date);
 #endif
+    ZTIME_BENCH_THREADED_ROWS(ztime);
+    ZTIME_BENCH_THREADED_ROWS(host);
+#if ZTIME_BENCH_CCTZ
+    ZTIME_BENCH_THREADED_ROWS(cctz);
+#endif
+#if ZTIME_BENCH_DATE
+    ZTIME_BENCH_THREADED_ROWS(date);
+#endif
 }
 
-void set_up_peers() {
+void set_up_zones() {
+    // The TZ text the host reads, so both read the same files.
+    const char* const values[2] = {NEW_YORK_TZ, LOS_ANGELES_TZ};
+    for (int k = 0; k < 2; ++k) {
+        ztime::zone_result result = ztime_zones[k].load(values[k]);
+        if (result.status != ztime::zone_status::ok) {
+            char why[200];
+            ztime::describe(result, why, sizeof why);
+            std::fprintf(stderr, "ztime cannot load %s: %s\n", values[k], why);
+            std::exit(1);
+        }
+    }
 #if ZTIME_BENCH_CCTZ
-    if (!cctz::load_time_zone(NEW_YORK, &cctz_new_york)) {
-        std::fprintf(stderr, "cctz cannot load %s\n", NEW_YORK);
+    if (!cctz::load_time_zone(NEW_YORK, &cctz_new_york) ||
+        !cctz::load_time_zone(cctz_names[0], &cctz_zones[0]) ||
+        !cctz::load_time_zone(cctz_names[1], &cctz_zones[1])) {
+        std::fprintf(stderr, "cctz cannot load %s or %s\n", NEW_YORK, LOS_ANGELES);
         std::exit(1);
     }
 #endif
 #if ZTIME_BENCH_DATE
     date_new_york = date::locate_zone(NEW_YORK);
-    date::locate_zone(LOS_ANGELES);
+    date_zones[0] = date_new_york;
+    date_zones[1] = date::locate_zone(LOS_ANGELES);
 #endif
 }
 
@@ -537,7 +699,7 @@ int main(int argc, char** argv) {
     // (for the footer's rule) and "GMT" from there.
     ztime::putenv(ZONE_DIRECTORY_SETTING);
     make_inputs();
-    set_up_peers();
+    set_up_zones();
     add_rows();
 
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
@@ -549,7 +711,9 @@ int main(int argc, char** argv) {
         // counted_loop; callgrind dumps after each (see scripts/run-bench).
         for (const row& r : rows) {
             if (argc >= 3 && r.name != argv[2]) continue;
-            std::size_t n = r.name.rfind("zone_switch/", 0) == 0 ? COUNTED_SWITCHES : INPUT_COUNT;
+            if (!r.count) continue;  // threaded: timed only
+            bool switches = r.name.rfind("zone_switch/", 0) == 0 || r.name == "two_zones/host";
+            std::size_t n = switches ? COUNTED_SWITCHES : INPUT_COUNT;
             std::uint64_t folded = r.count(n);
             end_count(r.name);
             std::printf("%s %zu %llu\n", r.name.c_str(), n, static_cast<unsigned long long>(folded));

@@ -63,6 +63,12 @@ const tm* reading_of(const invocation& call, time_t instant);
 // "2013-03-10 03:00:00"
 std::string reading_text(const tm& reading);
 
+// text as the tool echoes it, so that one value stays one line and no byte
+// of it reaches the terminal as a control: "\n", "\t", "\r", and "\xHH" (two
+// lower-case hex digits) for every other byte below 0x20 or from 0x7f on. A
+// backslash is written "\\", so the echo reads back unambiguously.
+std::string escaped(const std::string& text);
+
 int run_convert(const invocation& call);
 int run_mktime(const invocation& call);
 int run_format(const invocation& call);

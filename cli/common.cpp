@@ -135,6 +135,39 @@ const tm* reading_of(const invocation& call, time_t instant) {
     return call.utc ? ztime::gmtime(&instant) : ztime::localtime(&instant);
 }
 
+std::string escaped(const std::string& text) {
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\':
+                shown += "\\\\";
+                continue;
+            case '\n':
+                shown += "\\n";
+                continue;
+            case '\t':
+                shown += "\\t";
+                continue;
+            case '\r':
+                shown += "\\r";
+                continue;
+            default:
+                break;
+        }
+        if (byte < 0x20 || byte >= 0x7f) {
+            shown += "\\x";
+            shown += HEX_DIGITS[byte >> 4];
+            shown += HEX_DIGITS[byte & 0xf];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 std::string reading_text(const tm& reading) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", reading.tm_year + 1900,

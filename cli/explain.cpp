@@ -20,31 +20,45 @@ std::int32_t read_int32(const unsigned char* bytes) {
 }
 
 // The refused file read again, for the values its checks looked at: the
-// reasons say which check fired and where, not what was there.
+// reasons say which check fired and where, not what was there. The counts
+// are those of one header: the first, or the second with 64-bit times.
 struct refused_image {
     unsigned char bytes[ZONE_READ_MAX];
     std::size_t length = 0;
     bool has_header = false;
+    std::int64_t header = 0;
+    int time_size = 4;
     std::int32_t isutcnt = 0, isstdcnt = 0, leapcnt = 0, timecnt = 0, typecnt = 0, charcnt = 0;
 
     void read(const std::string& path) {
         if (read_file(path.c_str(), bytes, sizeof bytes, &length) != file_status::ok) length = 0;
-        has_header = length >= std::size_t(TZIF_HEADER_SIZE);
+        use_block(0, 4);
+    }
+    // The header at `at`, whose block has times of `size` bytes.
+    void use_block(std::int64_t at, int size) {
+        header = at;
+        time_size = size;
+        has_header = at >= 0 && std::int64_t(length) - at >= TZIF_HEADER_SIZE;
         if (!has_header) return;
-        isutcnt = read_int32(bytes + 20);
-        isstdcnt = read_int32(bytes + 24);
-        leapcnt = read_int32(bytes + 28);
-        timecnt = read_int32(bytes + 32);
-        typecnt = read_int32(bytes + 36);
-        charcnt = read_int32(bytes + 40);
+        const unsigned char* counts = bytes + at;
+        isutcnt = read_int32(counts + 20);
+        isstdcnt = read_int32(counts + 24);
+        leapcnt = read_int32(counts + 28);
+        timecnt = read_int32(counts + 32);
+        typecnt = read_int32(counts + 36);
+        charcnt = read_int32(counts + 40);
     }
     bool holds(std::int32_t offset) const {
         return has_header && offset >= 0 && std::size_t(offset) < length;
     }
     // Where the sections of the data block begin.
-    std::int64_t types_start() const { return TZIF_HEADER_SIZE + 5 * std::int64_t(timecnt); }
+    std::int64_t transition_types_start() const {
+        return header + TZIF_HEADER_SIZE + time_size * std::int64_t(timecnt);
+    }
+    std::int64_t types_start() const { return transition_types_start() + timecnt; }
     std::int64_t is_std_start() const {
-        return types_start() + 6 * std::int64_t(typecnt) + charcnt + 8 * std::int64_t(leapcnt);
+        return types_start() + 6 * std::int64_t(typecnt) + charcnt +
+               (time_size + 4) * std::int64_t(leapcnt);
     }
     std::int64_t needed() const { return is_std_start() + isstdcnt + isutcnt; }
 };
@@ -64,48 +78,49 @@ std::string count_refusal(const refused_image& image, std::int32_t offset, const
                           const char* bounds) {
     std::string found =
         image.holds(offset) ? format_text("%d", read_int32(image.bytes + offset)) : "?";
-    return format_text("refused at byte %d: %s is %s, but %s", offset, field, found.c_str(),
-                       bounds);
+    return format_text("%s is %s, but %s", field, found.c_str(), bounds);
 }
 
 // The checks on one byte of the data block: which entry, and what it held.
 std::string byte_refusal(const refused_image& image, std::int32_t offset, const char* what,
                          std::int64_t section_start, int entry_size, const char* rule) {
     if (!image.holds(offset) || offset < section_start) {
-        return format_text("refused at byte %d: %s %s", offset, what, rule);
+        return format_text("%s %s", what, rule);
     }
-    return format_text("refused at byte %d: %s %lld is %d, but %s", offset, what,
+    return format_text("%s %lld is %d, but %s", what,
                        static_cast<long long>((offset - section_start) / entry_size),
                        image.bytes[offset], rule);
 }
 
-std::string refusal_text(const selection_step& step) {
-    const zone_load_result& load = step.load;
-    const std::int32_t offset = load.offset;
-    switch (load.reason) {
-        case zone_reason::loaded:
-            return "loaded";
-        case zone_reason::path_too_long:
-            return format_text(
-                "not opened: the zone directory (%zu characters), '/' and the name (%zu) "
-                "pass the limit of %d characters",
-                std::string(zone_directory()).size(), step.text.size(), ZONE_PATH_MAX);
+// Why a file could not be opened, or was not read.
+const char* open_failure_text(zone_reason reason) {
+    switch (reason) {
         case zone_reason::not_found:
             return "not found";
-        case zone_reason::close_failed:
-            return "refused: closing the file failed";
-        case zone_reason::read_failed:
-            return "refused: the read failed";
+        case zone_reason::permission_denied:
+            return "permission denied";
+        case zone_reason::too_many_links:
+            return "too many symbolic links";
+        case zone_reason::not_regular_file:
+            return "not a regular file";
         default:
-            break;
+            return "cannot be opened";
     }
+}
 
-    // The decoder's checks: the bytes they looked at.
-    static refused_image image;
-    image.read(step.text);
-    switch (load.reason) {
+// What a check of the decoder found, without where; empty for a reason
+// that is no decoder check.
+std::string check_text(const refused_image& image, zone_reason reason, std::int32_t offset) {
+    switch (reason) {
         case zone_reason::too_short:
-            return format_text("refused: %d bytes, fewer than the %d of a header", offset,
+            if (image.header > 0) {
+                return format_text("%lld bytes after the first block, fewer than the %d of a "
+                                   "header",
+                                   static_cast<long long>(std::int64_t(image.length) -
+                                                          image.header),
+                                   TZIF_HEADER_SIZE);
+            }
+            return format_text("%d bytes, fewer than the %d of a header", offset,
                                TZIF_HEADER_SIZE);
         case zone_reason::leap_count_bad:
             return count_refusal(image, offset, "the leap record count (leapcnt)",
@@ -128,13 +143,13 @@ std::string refusal_text(const selection_step& step) {
                 image, offset, "the UT/local indicator count (isutcnt)",
                 format_text("it must be 0 or the type count %d", image.typecnt).c_str());
         case zone_reason::data_short:
-            if (!image.has_header) return "refused: fewer bytes than the counts require";
-            return format_text("refused: the counts require %lld bytes, but the file has %d",
+            if (!image.has_header) return "fewer bytes than the counts require";
+            return format_text("the counts require %lld bytes, but the file has %d",
                                static_cast<long long>(image.needed()), offset);
         case zone_reason::transition_type_bad:
             return byte_refusal(
                 image, offset, "the type of transition",
-                TZIF_HEADER_SIZE + 4 * std::int64_t(image.timecnt), 1,
+                image.transition_types_start(), 1,
                 format_text("there are only %d types", image.typecnt).c_str());
         case zone_reason::dst_flag_bad:
             return byte_refusal(image, offset, "the daylight flag of type",
@@ -149,11 +164,72 @@ std::string refusal_text(const selection_step& step) {
         case zone_reason::isut_bad:
             return byte_refusal(image, offset, "the UT/local indicator of type",
                                 image.is_std_start() + image.isstdcnt, 1, "it must be 0 or 1");
+        case zone_reason::second_magic_bad:
+            return "the second header does not begin with \"TZif\"";
         default:
             break;
     }
-    return "refused";
+    return "";
 }
+
+std::string refusal_text(const selection_step& step) {
+    const zone_load_result& load = step.load;
+    const std::int32_t offset = load.offset;
+    switch (load.reason) {
+        case zone_reason::loaded:
+            return "loaded";
+        case zone_reason::path_too_long:
+            return format_text(
+                "not opened: the zone directory (%zu characters), '/' and the name (%zu) "
+                "pass the limit of %d characters",
+                std::string(zone_directory()).size(), step.text.size(), ZONE_PATH_MAX);
+        case zone_reason::not_found:
+        case zone_reason::permission_denied:
+        case zone_reason::too_many_links:
+        case zone_reason::open_failed:
+        case zone_reason::not_regular_file:
+            return open_failure_text(load.reason);
+        case zone_reason::close_failed:
+            return "refused: closing the file failed";
+        case zone_reason::read_failed:
+            return "refused: the read failed";
+        default:
+            break;
+    }
+
+    // The decoder's checks: the bytes they looked at.
+    static refused_image image;
+    image.read(step.text);
+    std::string check = check_text(image, load.reason, offset);
+    if (check.empty()) return "refused";
+    if (load.reason == zone_reason::too_short || load.reason == zone_reason::data_short) {
+        return "refused: " + check;
+    }
+    return format_text("refused at byte %d: ", offset) + check;
+}
+
+}  // namespace
+
+std::string second_block_text(const selection_step& step) {
+    switch (step.load.second_block) {
+        case data_block::version_one_only:
+            return "version 1 only";
+        case data_block::version_two_used:
+            return "version-2 data used";
+        case data_block::version_two_refused:
+            break;
+    }
+    static refused_image image;
+    image.read(step.text);
+    // The second header follows the first block.
+    image.use_block(image.has_header ? image.needed() : -1, 8);
+    std::string check = check_text(image, step.load.second_reason, step.load.second_offset);
+    if (check.empty()) check = "refused";
+    return format_text("version-2 data refused at byte %d: ", step.load.second_offset) + check +
+           "; version-1 data used";
+}
+
+namespace {
 
 std::string footer_text(footer_outcome footer) {
     switch (footer) {
@@ -182,10 +258,12 @@ std::string footer_text(footer_outcome footer) {
 
 std::string load_text(const selection_step& step) {
     if (step.load.reason != zone_reason::loaded) return refusal_text(step);
-    std::string text = step.load.used_builtin
-                           ? "not found; the built-in \"posixrules\" image stands in: loaded"
-                           : "loaded";
-    return text + footer_text(step.load.footer);
+    std::string text =
+        step.load.used_builtin
+            ? std::string(open_failure_text(step.load.open_failure)) +
+                  "; the built-in \"posixrules\" image stands in: loaded"
+            : "loaded";
+    return text + "; " + second_block_text(step) + footer_text(step.load.footer);
 }
 
 // ---- Why a TZ string was refused ---------------------------------------------
@@ -268,11 +346,11 @@ const char* parse_label(step_role role) {
 
 void print_parse(const selection_step& step, int level, step_role role) {
     if (step.parse.reason == tz_reason::accepted) {
-        std::printf("%s \"%s\": accepted\n", parse_label(role), step.text.c_str());
+        std::printf("%s \"%s\": accepted\n", parse_label(role), escaped(step.text).c_str());
         return;
     }
     std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
-                step.text.c_str(), step.parse.position + 1,
+                escaped(step.text).c_str(), step.parse.position + 1,
                 parse_reason_text(step.parse.reason).c_str());
     print_caret(step.text, step.parse.position, level + 2);
 }
@@ -306,7 +384,7 @@ void print_step(const selection_step& step, int level, step_role role) {
             print_fall_back(step);
             break;
         case zone_event_kind::file_load:
-            std::printf("%s %s: %s\n", load_label(role), shown_path(step.text).c_str(),
+            std::printf("%s %s: %s\n", load_label(role), escaped(shown_path(step.text)).c_str(),
                         load_text(step).c_str());
             break;
         case zone_event_kind::tz_string:
@@ -324,7 +402,8 @@ void print_step(const selection_step& step, int level, step_role role) {
 
 int run_explain(const invocation& call) {
     if (call.arguments.size() > 1) {
-        return complain(call.subcommand, "unexpected argument '%s'", call.arguments[1]);
+        return complain(call.subcommand, "unexpected argument '%s'",
+                        escaped(call.arguments[1]).c_str());
     }
     if (call.arguments.size() == 1) {
         int status = set_variable(call.subcommand, "TZ", call.arguments[0]);
@@ -332,7 +411,7 @@ int run_explain(const invocation& call) {
     }
     const char* value = ztime::getenv("TZ");
     if (value != nullptr) {
-        std::printf("TZ=\"%s\"\n", value);
+        std::printf("TZ=\"%s\"\n", escaped(value).c_str());
     } else {
         std::puts("TZ unset");
     }

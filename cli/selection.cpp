@@ -1,5 +1,7 @@
 #include "cli/selection.h"
 
+#include "cli/cli.h"
+
 namespace ztime::cli {
 
 namespace {
@@ -36,6 +38,16 @@ std::vector<selection_step> select_zone_recorded() {
     return steps;
 }
 
+const selection_step* selected_zone_file(const std::vector<selection_step>& steps) {
+    const selection_step* selected = nullptr;
+    for (const selection_step& step : steps) {
+        if (step.kind == zone_event_kind::file_load && step.load.reason == zone_reason::loaded) {
+            selected = &step;
+        }
+    }
+    return selected;
+}
+
 std::string selection_outcome(const std::vector<selection_step>& steps) {
     std::string outcome = "nothing selected";
     bool falling_back = false;
@@ -57,18 +69,19 @@ std::string selection_outcome(const std::vector<selection_step>& steps) {
             case zone_event_kind::file_load:
                 if (step.load.reason != zone_reason::loaded) break;
                 if (falling_back) {
-                    outcome = "UTC (fall-back) from the zone file " + shown_path(step.text);
+                    outcome =
+                        "UTC (fall-back) from the zone file " + escaped(shown_path(step.text));
                 } else {
                     outcome = std::string(default_zone ? "the default zone, zone file "
                                                        : "zone file ") +
-                              shown_path(step.text);
+                              escaped(shown_path(step.text));
                 }
                 break;
             case zone_event_kind::tz_string:
                 if (step.parse.reason != tz_reason::accepted) break;
                 // The last-ditch reading of "GMT" cannot fail.
                 outcome = falling_back ? "UTC (fall-back), built in"
-                                       : "TZ string \"" + step.text + "\"";
+                                       : "TZ string \"" + escaped(step.text) + "\"";
                 break;
         }
     }

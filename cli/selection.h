@@ -25,8 +25,18 @@ struct selection_step {
 std::vector<selection_step> select_zone_recorded();
 
 // What tzset ended with, in a few words: "zone file PATH", "TZ string
-// "TEXT"", "UTC (fall-back), built in", ...
+// "TEXT"", "UTC (fall-back), built in", ...; the path and the text escaped
+// as the tool echoes them.
 std::string selection_outcome(const std::vector<selection_step>& steps);
+
+// The step that loaded the zone file in force, or null when the zone came
+// from no file (a TZ string, the built-in UTC, an unchanged zone).
+const selection_step* selected_zone_file(const std::vector<selection_step>& steps);
+
+// Which data block a loaded file gave: "version-2 data used", "version 1
+// only", or "version-2 data refused at byte N: <the check>; version-1 data
+// used", in the words ztime explain uses for the reader's checks.
+std::string second_block_text(const selection_step& step);
 
 // A path as the engine gives it, with "/dev/env/NAME" resolved as the file
 // layer resolves it when opening: "/dev/env/ZTDIR/etc/localtime

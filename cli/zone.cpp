@@ -128,11 +128,15 @@ void print_transitions(const zone_rules& rules, const invocation& call) {
 
 int run_zone(const invocation& call) {
     if (!call.arguments.empty()) {
-        return complain(call.subcommand, "unexpected argument '%s'", call.arguments[0]);
+        return complain(call.subcommand, "unexpected argument '%s'",
+                        escaped(call.arguments[0]).c_str());
     }
     std::vector<selection_step> steps = select_zone_recorded();
     const zone_rules& rules = local_rules;
     std::printf("source: %s\n", selection_outcome(steps).c_str());
+    if (const selection_step* file = selected_zone_file(steps)) {
+        std::printf("data: %s\n", second_block_text(*file).c_str());
+    }
     print_types(rules);
     print_abbreviations(rules);
     print_leaps(rules);

@@ -1,46 +1,58 @@
-// Formatter internals: the output state, the name tables, and the pieces of
-// the directive loop that tests reach directly.
+// Formatter internals: the name tables, the directive loop over a record,
+// and the ISO 8601 weeks. The POSIX strftime's output state lives with the
+// POSIX face (posix/posix_state.h).
 #ifndef ZTIME_FORMAT_FORMAT_H
 #define ZTIME_FORMAT_FORMAT_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "zone/engine.h"
+#include "zone/core.h"
 #include "ztime/ztime.h"
 
 namespace ztime {
 
-// Where the next character goes, and the bytes left with the one the
-// terminator needs; shared by every level of a composite's expansion.
-extern char* out_cursor;
-extern std::size_t out_room;
-
 // Room for the longest number a field can show (a 64-bit value with its
 // sign and fill) and a terminator.
 constexpr std::size_t NUMBER_SCRATCH_SIZE = 24;
-extern char number_scratch[NUMBER_SCRATCH_SIZE];
 
 extern const char* const weekday_names[7];
 extern const char* const weekday_abbrevs[7];
 extern const char* const month_names[12];
 extern const char* const month_abbrevs[12];
 
-// The expansions of %x and %X.
+// The expansions of %x and %X. Read, never written, by the formatter.
 extern char date_format[16];
 extern char time_format[16];
 
-// Formats one format text at out_cursor. Returns out_room after the last
-// character, or 0 when a conversion failed or no byte is left for the
+// Where formatting writes: the next character's place, the bytes left with
+// the one the terminator needs, the scratch in which numbers are built, and
+// the zone under which %s is computed (null: the POSIX mktime).
+struct format_output {
+    char* cursor;
+    std::size_t room;
+    char* scratch;  // NUMBER_SCRATCH_SIZE bytes
+    const zone_rules* zone;
+};
+
+// Formats one format text at out.cursor. Returns the room left after the
+// last character, or 0 when a conversion failed or no byte is left for the
 // terminator.
-std::size_t expand_format(const char* format, const tm* record, int upper_case);
+std::size_t expand_format(format_output& out, const char* format, const tm* record,
+                          int upper_case);
 
 // Appends text; 1, or 0 when the room runs out (also on its last character).
-int emit_text(const char* text, int upper_case);
+int emit_text(format_output& out, const char* text, int upper_case);
 
 // Appends value in decimal, filled to width with fill ('0', ' ', or '\0'
 // for none). A negative value prints as '-' and its digits.
-int emit_number(std::int64_t value, int width, char fill);
+int emit_number(format_output& out, std::int64_t value, int width, char fill);
+
+// strftime into buffer through out's scratch and zone: the count of
+// characters written, or 0. out.cursor and out.room end where the loop
+// stopped.
+std::size_t format_time(format_output& out, char* buffer, std::size_t size, const char* format,
+                        const tm* record);
 
 // The ISO 8601 week-based year and week of a record.
 struct iso_week {

@@ -6,10 +6,6 @@
 
 namespace ztime {
 
-char* out_cursor;
-std::size_t out_room;
-char number_scratch[NUMBER_SCRATCH_SIZE];
-
 char date_format[16] = "%m/%d/%y";
 char time_format[16] = "%H:%M:%S";
 
@@ -32,22 +28,12 @@ constexpr char NO_FILL = '\0';
 
 enum class case_mapping { as_is, upper, lower };
 
-// Where the next character goes and the bytes left. The directive loop
-// keeps them here, in the call, rather than in out_cursor and out_room: a
-// character stored through the cursor might otherwise be the cursor itself,
-// and both would be read again from memory after every character. The
-// entry points below load them from the globals and store them back.
-struct writer {
-    char* cursor;
-    std::size_t room;
-};
-
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // Every character takes one byte of room; the text fails as soon as no
 // byte is left for the terminator, even on its last character.
-int put_mapped(writer& out, const char* text, case_mapping mapping) {
+int put_mapped(format_output& out, const char* text, case_mapping mapping) {
     char* cursor = out.cursor;
     std::size_t room = out.room;
     if (room == 0) return 0;
@@ -67,7 +53,7 @@ int put_mapped(writer& out, const char* text, case_mapping mapping) {
     return ok;
 }
 
-int put_text(writer& out, const char* text, int upper_case) {
+int put_text(format_output& out, const char* text, int upper_case) {
     return put_mapped(out, text, upper_case ? case_mapping::upper : case_mapping::as_is);
 }
 
@@ -84,15 +70,16 @@ struct digit_pair_table {
 constexpr digit_pair_table digit_pairs;
 
 // A field of a date or a time filled to its width, with room to spare:
-// the bytes the general path below writes (number_scratch included),
+// the bytes the general path below writes (the scratch included),
 // without loops whose length changes with the value (a day below 10 has one
 // digit, 10 and up two). Returns 0, having written nothing, for any other
 // field. Returns the count of characters written at cursor.
 // Inlined into the directive loop, where it runs for most directives.
 __attribute__((always_inline)) inline int put_short_number(char* cursor, std::size_t room,
+                                                           char* scratch,
                                                            std::int64_t value, int width,
                                                            char fill) {
-    char* end = number_scratch + NUMBER_SCRATCH_SIZE - 1;
+    char* end = scratch + NUMBER_SCRATCH_SIZE - 1;
     if (width == 2 && (fill == '0' || fill == ' ') && value >= 0 && value < 100 && room > 2) {
         char text[2];
         std::memcpy(text, digit_pairs.text[value], 2);
@@ -117,16 +104,16 @@ __attribute__((always_inline)) inline int put_short_number(char* cursor, std::si
     return 0;
 }
 
-// Built from the last digit backwards in number_scratch; a negative number
+// Built from the last digit backwards in the scratch; a negative number
 // is '-' and its digits, the sign before zeros and after spaces as printf
 // puts it.
-int put_number(writer& out, std::int64_t value, int width, char fill) {
-    if (int written = put_short_number(out.cursor, out.room, value, width, fill)) {
+int put_number(format_output& out, std::int64_t value, int width, char fill) {
+    if (int written = put_short_number(out.cursor, out.room, out.scratch, value, width, fill)) {
         out.cursor += written;
         out.room -= std::size_t(written);
         return 1;
     }
-    char* end = number_scratch + NUMBER_SCRATCH_SIZE - 1;
+    char* end = out.scratch + NUMBER_SCRATCH_SIZE - 1;
     char* first = end;
     *end = '\0';
     bool negative = value < 0;
@@ -161,7 +148,7 @@ int leap_year(std::int64_t year) {
 
 // A plain character may take the last byte: the shortage then shows at the
 // next output or at the end.
-int copy_plain(writer& out, char c) {
+int copy_plain(format_output& out, char c) {
     char* cursor = out.cursor;
     std::size_t room = out.room;
     if (room == 0) return 0;
@@ -177,13 +164,13 @@ struct directive_state {
     bool upper;
 };
 
-int emit_name(writer& out, const char* const* table, int index, int count,
+int emit_name(format_output& out, const char* const* table, int index, int count,
               const directive_state& state) {
     if (unsigned(index) >= unsigned(count)) return 0;
     return put_text(out, table[index], state.upper || state.alternate);
 }
 
-int emit_field(writer& out, std::int64_t value, int width, const directive_state& state) {
+int emit_field(format_output& out, std::int64_t value, int width, const directive_state& state) {
     return put_number(out, value, width, state.fill);
 }
 
@@ -193,7 +180,7 @@ std::int64_t twelve_hour(const tm* record) {
     return hour == 0 ? 12 : hour;
 }
 
-int emit_offset(writer& out, const tm* record, const directive_state& state) {
+int emit_offset(format_output& out, const tm* record, const directive_state& state) {
     std::int64_t offset = record->tm_utc_offset;
     if (!put_text(out, offset < 0 ? MINUS : PLUS, 0)) return 0;
     std::int64_t magnitude = offset < 0 ? -offset : offset;
@@ -201,21 +188,22 @@ int emit_offset(writer& out, const tm* record, const directive_state& state) {
     return emit_field(out, magnitude / 3600 * 100 + magnitude / 60 % 60, 4, state);
 }
 
-int emit_seconds_since_epoch(writer& out, const tm* record) {
+int emit_seconds_since_epoch(format_output& out, const tm* record) {
     tm copy = *record;
-    time_t instant = mktime(&copy);
+    time_t instant = out.zone != nullptr ? make_instant(instant_search{*out.zone, nullptr}, &copy)
+                                         : mktime(&copy);
     if (instant == MKTIME_FAILURE) return 0;
     return put_number(out, instant, 0, NO_FILL);
 }
 
-int emit_zone_name(writer& out, const tm* record, const directive_state& state) {
+int emit_zone_name(format_output& out, const tm* record, const directive_state& state) {
     if (record->tm_zone_name == nullptr) return 0;
     if (state.alternate) return put_mapped(out, record->tm_zone_name, case_mapping::lower);
     return put_mapped(out, record->tm_zone_name,
                       state.upper ? case_mapping::upper : case_mapping::as_is);
 }
 
-std::size_t expand(writer& out, const char* format, const tm* record, int upper_case);
+std::size_t expand(format_output& out, const char* format, const tm* record, int upper_case);
 
 // The flags: _ - 0 ^ #
 constexpr bool is_flag(char c) { return c == '_' || c == '-' || c == '0' || c == '^' || c == '#'; }
@@ -258,7 +246,7 @@ struct plain_field_table {
 constexpr plain_field_table plain_fields;
 
 // One conversion; returns 0 when it fails.
-int convert(writer& out, char conversion, const tm* record, const directive_state& state) {
+int convert(format_output& out, char conversion, const tm* record, const directive_state& state) {
     std::int64_t year = std::int64_t(record->tm_year) + 1900;
     switch (conversion) {
         case 'a': return emit_name(out, weekday_abbrevs, record->tm_wday, 7, state);
@@ -314,8 +302,11 @@ int convert(writer& out, char conversion, const tm* record, const directive_stat
 
 // The directive loop; returns the room left after the last character, or 0.
 // It keeps the cursor and the room in locals and hands them to out only
-// around a conversion it does not print itself, and before it returns.
-std::size_t expand(writer& out, const char* format, const tm* record, int upper_case) {
+// around a conversion it does not print itself, and before it returns: a
+// character stored through the cursor might otherwise be taken to alter
+// out itself, and both would be read again from memory after every
+// character.
+std::size_t expand(format_output& out, const char* format, const tm* record, int upper_case) {
     char* cursor = out.cursor;
     std::size_t room = out.room;
     std::size_t result = 0;
@@ -336,7 +327,7 @@ std::size_t expand(writer& out, const char* format, const tm* record, int upper_
         // again below from the '%' on.
         if (unsigned char index = plain_fields.index[static_cast<unsigned char>(p[1])]) {
             const plain_field& field = plain_field_list[index];
-            int written = put_short_number(cursor, room,
+            int written = put_short_number(cursor, room, out.scratch,
                                            std::int64_t(record->*field.member) + field.plus,
                                            field.width, '0');
             if (written != 0) {
@@ -375,7 +366,7 @@ std::size_t expand(writer& out, const char* format, const tm* record, int upper_
         }
         if (unsigned char index = plain_fields.index[static_cast<unsigned char>(*p)]) {
             const plain_field& field = plain_field_list[index];
-            int written = put_short_number(cursor, room,
+            int written = put_short_number(cursor, room, out.scratch,
                                            std::int64_t(record->*field.member) + field.plus,
                                            field.width, state.fill);
             if (written != 0) {
@@ -410,20 +401,12 @@ std::size_t expand(writer& out, const char* format, const tm* record, int upper_
 
 }  // namespace
 
-int emit_text(const char* text, int upper_case) {
-    writer out{out_cursor, out_room};
-    int result = put_text(out, text, upper_case);
-    out_cursor = out.cursor;
-    out_room = out.room;
-    return result;
+int emit_text(format_output& out, const char* text, int upper_case) {
+    return put_text(out, text, upper_case);
 }
 
-int emit_number(std::int64_t value, int width, char fill) {
-    writer out{out_cursor, out_room};
-    int result = put_number(out, value, width, fill);
-    out_cursor = out.cursor;
-    out_room = out.room;
-    return result;
+int emit_number(format_output& out, std::int64_t value, int width, char fill) {
+    return put_number(out, value, width, fill);
 }
 
 iso_week iso_week_of(const tm* record) {
@@ -450,22 +433,17 @@ iso_week iso_week_of(const tm* record) {
 
 int week_based_year(const tm* record) { return int(iso_week_of(record).year); }
 
-std::size_t expand_format(const char* format, const tm* record, int upper_case) {
-    writer out{out_cursor, out_room};
-    std::size_t result = expand(out, format, record, upper_case);
-    out_cursor = out.cursor;
-    out_room = out.room;
-    return result;
+std::size_t expand_format(format_output& out, const char* format, const tm* record,
+                          int upper_case) {
+    return expand(out, format, record, upper_case);
 }
 
-std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
-    out_cursor = buffer;
-    out_room = size;
+std::size_t format_time(format_output& out, char* buffer, std::size_t size, const char* format,
+                        const tm* record) {
+    out.cursor = buffer;
+    out.room = size;
     if (size == 0 || buffer == nullptr || format == nullptr || record == nullptr) return 0;
-    writer out{buffer, size};
     std::size_t room = expand(out, format, record, 0);
-    out_cursor = out.cursor;
-    out_room = out.room;
     if (room == 0) return 0;
     *out.cursor = '\0';
     return size - out.room;

@@ -62,6 +62,46 @@ std::vector<std::pair<std::string, bytes>> zone_image_seeds() {
         seeds.push_back({footer.first, ztime::testing::build_tzif(zone)});
     }
 
+    // Version-2 data: a slim file, changes before 1901 and after 2106, leap
+    // records outside the range, a slim leap-second zone; then second blocks
+    // that a check refuses, each in one field.
+    tzif_description wide;
+    wide.version = '2';
+    wide.types = {{-17762, 0, "LMT"}, {-14400, 1, "EDT"}, {-18000, 0, "EST"}};
+    wide.transitions = {{-5000000000, 2}, {-100, 1}, {9961200, 2}, {1173596400, 1},
+                        {4294967295, 2},  {4294967296, 1}, {9000000000, 2}};
+    wide.leaps = {{-10, 1}, {78796800, 1}, {4294967296, 2}};
+    wide.is_std = {0, 1, 0};
+    wide.is_ut = {0, 0, 0};
+    wide.footer = "EST5EDT,M3.2.0,M11.1.0";
+    seeds.push_back({"second_wide_times", ztime::testing::build_tzif(wide)});
+    tzif_description slim = wide;
+    slim.v1_block = ztime::testing::slim_v1_block();
+    seeds.push_back({"second_slim", ztime::testing::build_tzif(slim)});
+    tzif_description slim_leaps;
+    slim_leaps.version = '3';
+    slim_leaps.types = {{0, 0, "UTC"}};
+    slim_leaps.leaps = {{78796800, 1}, {94694401, 2}, {126230402, 3}};
+    slim_leaps.footer = "UTC0";
+    slim_leaps.v1_block = ztime::testing::slim_v1_block();
+    seeds.push_back({"second_slim_leaps", ztime::testing::build_tzif(slim_leaps)});
+    const ztime::testing::tzif_layout slim_layout = ztime::testing::layout_tzif(slim);
+    tzif_description damaged = slim;
+    damaged.transitions[2].type = 3;
+    seeds.push_back({"second_bad_type", ztime::testing::build_tzif(damaged)});
+    damaged = slim;
+    damaged.v2_counts.timecnt = 1201;
+    seeds.push_back({"second_too_many", ztime::testing::build_tzif(damaged)});
+    damaged = slim;
+    damaged.patches = {{slim_layout.v2->header, 'X'}};
+    seeds.push_back({"second_no_magic", ztime::testing::build_tzif(damaged)});
+    damaged = slim;
+    damaged.truncate_to = slim_layout.v2->end - 1;
+    seeds.push_back({"second_cut", ztime::testing::build_tzif(damaged)});
+    damaged = slim;
+    damaged.is_ut = {0, 2, 0};
+    seeds.push_back({"second_bad_indicator", ztime::testing::build_tzif(damaged)});
+
     // Every transition before 1970, and times out of order after the first.
     tzif_description early;
     early.types = {{-17762, 0, "LMT"}, {-18000, 0, "EST"}};

@@ -1,7 +1,9 @@
 // Arbitrary bytes as a compiled zone image: decoded from memory with and
-// without its footer, read as the file "posixrules" through the zone
-// directory, and taken as the "posixrules" of TZ strings and of tzset, so
-// that the footer's nested load reads the same bytes again.
+// without its footer, written to the regular file "posixrules" of a scratch
+// zone directory (made once per process, overwritten for each input) and
+// read back through the file layer by its absolute path and through the
+// zone directory, and taken as the "posixrules" of TZ strings and of tzset,
+// so that the footer's nested load reads the same bytes again.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "fixture_zones.h"
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
+#include "platform/file.h"
 #include "zone/engine.h"
 
 namespace ztime::fuzz {
@@ -24,9 +27,15 @@ std::int32_t read_int32(const std::uint8_t* bytes) {
                         std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]));
 }
 
-// A file whose version-1 times ascend as signed values, as the format asks,
-// loads with times that ascend as unsigned values; any other file's times
-// are taken as written.
+std::int64_t read_int64(const std::uint8_t* bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+    return std::int64_t(value);
+}
+
+// A file whose times ascend as signed values in the block the load took, as
+// the format asks, loads with times that ascend as unsigned values; any
+// other file's times are taken as written.
 bool times_ascend_as_written(const std::uint8_t* data, std::size_t size) {
     if (size < std::size_t(TZIF_HEADER_SIZE)) return false;
     std::int32_t count = read_int32(data + 32);
@@ -37,6 +46,22 @@ bool times_ascend_as_written(const std::uint8_t* data, std::size_t size) {
             read_int32(data + TZIF_HEADER_SIZE + 4 * (k - 1))) {
             return false;
         }
+    }
+    return true;
+}
+
+// The same for the 64-bit block, which follows the first block of a file
+// that loaded.
+bool second_times_ascend(const std::uint8_t* data, std::size_t size) {
+    std::size_t header = std::size_t(TZIF_HEADER_SIZE) + 5 * std::size_t(read_int32(data + 32)) +
+                         6 * std::size_t(read_int32(data + 36)) + std::size_t(read_int32(data + 40)) +
+                         8 * std::size_t(read_int32(data + 28)) + std::size_t(read_int32(data + 24)) +
+                         std::size_t(read_int32(data + 20));
+    std::int32_t count = read_int32(data + header + 32);
+    const std::uint8_t* times = data + header + TZIF_HEADER_SIZE;
+    FUZZ_CHECK(header + std::size_t(TZIF_HEADER_SIZE) + 8 * std::size_t(count) <= size);
+    for (std::int32_t k = 1; k < count; ++k) {
+        if (read_int64(times + 8 * k) < read_int64(times + 8 * (k - 1))) return false;
     }
     return true;
 }
@@ -53,19 +78,31 @@ void write_posixrules(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(::close(descriptor) == 0);
 }
 
-void check_decoding(const std::uint8_t* data, std::size_t size, bool ascend) {
+void check_decoding(const std::uint8_t* data, std::size_t size) {
     zone_rules plain;
     zone_rules merged;
     zone_load_result plain_result = decode_zone_image(data, size, &plain, 0);
     zone_load_result merged_result = decode_zone_image(data, size, &merged, 1);
-    // A footer never decides whether the file loads.
+    // A footer never decides whether the file loads, nor which block it gives.
     FUZZ_CHECK(plain_result.reason == merged_result.reason);
-    if (plain_result.reason != zone_reason::loaded) return;
+    FUZZ_CHECK(plain_result.second_block == merged_result.second_block);
+    if (plain_result.reason != zone_reason::loaded) {
+        FUZZ_CHECK(plain_result.second_block == data_block::version_one_only);
+        return;
+    }
+    bool second = plain_result.second_block == data_block::version_two_used;
+    if (data[4] < '2') FUZZ_CHECK(plain_result.second_block == data_block::version_one_only);
+    bool ascend = second ? second_times_ascend(data, size) : times_ascend_as_written(data, size);
 
     FUZZ_CHECK(plain_result.footer == footer_outcome::not_wanted);
     check_rules(plain, ascend, "zone image without footer");
     check_rules(merged, ascend, "zone image with footer");
-    FUZZ_CHECK(plain.leap_count == read_int32(data + 28));
+    if (second) {
+        // Leap records outside the range of instants are dropped.
+        FUZZ_CHECK(plain.leap_count <= MAX_LEAPS);
+    } else {
+        FUZZ_CHECK(plain.leap_count == read_int32(data + 28));
+    }
     if (merged_result.footer != footer_outcome::merged) {
         FUZZ_CHECK(same_rule_set(plain, merged));
         return;
@@ -151,9 +188,8 @@ void initialize() {
 }
 
 void run_one(const std::uint8_t* data, std::size_t size) {
-    bool ascend = times_ascend_as_written(data, size);
     write_posixrules(data, size);
-    check_decoding(data, size, ascend);
+    check_decoding(data, size);
 
     // Through the file layer the reader sees the first ZONE_READ_MAX bytes.
     std::size_t read_size = size < std::size_t(ZONE_READ_MAX) ? size : std::size_t(ZONE_READ_MAX);
@@ -164,8 +200,23 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!file_result.used_builtin);
     FUZZ_CHECK(file_result.reason == memory_result.reason);
     FUZZ_CHECK(file_result.footer == memory_result.footer);
+    FUZZ_CHECK(file_result.second_block == memory_result.second_block);
     bool loaded = file_result.reason == zone_reason::loaded;
     if (loaded) FUZZ_CHECK(same_rule_set(from_file, from_memory));
+
+    // The file layer alone, by absolute path: open, fstat, one read.
+    static unsigned char read_back[ZONE_READ_MAX];
+    std::size_t read_length = 0;
+    FUZZ_CHECK(read_file(posixrules_path.c_str(), read_back, sizeof read_back, &read_length) ==
+               file_status::ok);
+    FUZZ_CHECK(read_length == read_size);
+    FUZZ_CHECK(read_size == 0 || std::memcmp(read_back, data, read_size) == 0);
+    zone_rules by_path;
+    zone_load_result path_result = load_zone_file_explained(posixrules_path.c_str(), &by_path, 1);
+    FUZZ_CHECK(!path_result.used_builtin);
+    FUZZ_CHECK(path_result.reason == file_result.reason);
+    FUZZ_CHECK(path_result.footer == file_result.footer);
+    if (loaded) FUZZ_CHECK(same_rule_set(by_path, from_file));
 
     zone_rules defaults;
     bool defaults_loaded = load_zone_file("posixrules", &defaults, 0) == 0;

@@ -24,9 +24,20 @@ constexpr std::size_t NAME_MAX_LENGTH = 255;
 
 }  // namespace
 
-const char* getenv(const char* name) { return std::getenv(name); }
+const char* getenv(const char* name) {
+    if (name == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return std::getenv(name);
+}
 
 int putenv(const char* text) {
+    // Refused before the first-request count: a null text requests nothing.
+    if (text == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     if (!change_requested) {
         change_requested = true;
         ++env_change_count;

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,17 +43,51 @@ const char* resolve_env_path(const char* path, char* resolved) {
 
 }  // namespace
 
+file_status open_failure_status(int error_number) {
+    switch (error_number) {
+        case ENOENT:
+        case ENOTDIR:
+            return file_status::not_found;
+        case EACCES:
+        case EPERM:
+            return file_status::permission_denied;
+        case ELOOP:
+            return file_status::too_many_links;
+        // A socket, or a device with no driver behind it: files that exist
+        // but are no regular file.
+        case ENXIO:
+        case ENODEV:
+            return file_status::not_regular;
+        default:
+            return file_status::open_failed;
+    }
+}
+
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length) {
     char resolved[RESOLVED_PATH_MAX];
     const char* real_path = resolve_env_path(path, resolved);
-    if (real_path == nullptr || real_path[0] == '\0') return file_status::open_failed;
+    if (real_path == nullptr) return file_status::open_failed;
+    if (real_path[0] == '\0') return file_status::not_found;
 
+    // A FIFO without a writer would block the open, a terminal could become
+    // the controlling one: O_NONBLOCK and O_NOCTTY keep the open harmless,
+    // and fstat then refuses whatever is not a regular file before a read
+    // could wait on it. A regular file's reads ignore O_NONBLOCK.
     int descriptor;
     do {
-        descriptor = ::open(real_path, O_RDONLY | O_CLOEXEC);
+        descriptor = ::open(real_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return file_status::open_failed;
+    if (descriptor < 0) return open_failure_status(errno);
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) {
+        ::close(descriptor);
+        return file_status::open_failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return file_status::not_regular;
+    }
 
     // A regular file's read returns fewer bytes than asked only at the end
     // of the file, so the read that does so ends the loading: asking again

@@ -6,17 +6,32 @@
 
 namespace ztime {
 
-enum class file_status { ok, open_failed, read_failed, close_failed };
+enum class file_status {
+    ok,
+    open_failed,        // the open failed for a reason none of the others name
+    read_failed,
+    close_failed,
+    not_found,          // no such file, or a part of the path is no directory
+    permission_denied,  // the file or a directory on the way may not be read
+    too_many_links,     // a loop of symbolic links, or too long a chain
+    not_regular,        // a FIFO, a device, a socket or a directory
+};
 
 // Opens path read-only in binary mode, reads up to capacity bytes in one
 // request and closes it: one open, one read, one close for a regular file.
-// A read that delivers fewer bytes than asked is taken as the end of the
-// file (so a pipe gives only what its first read delivers); one interrupted
-// before it delivered anything is repeated. A path that begins "/dev/env/NAME" stands for the value of NAME
-// (nothing when unset) followed by the rest of the path. *length receives the
-// bytes read when the result is ok or close_failed.
+// Only regular files are read: the open never blocks (it asks not to, and
+// takes no controlling terminal), and anything else is refused as
+// not_regular before a read. A read that delivers fewer bytes than asked is
+// taken as the end of the file; one interrupted before it delivered
+// anything is repeated. A path that begins "/dev/env/NAME" stands for the
+// value of NAME (nothing when unset) followed by the rest of the path; the
+// empty path is not_found. *length receives the bytes read when the result
+// is ok or close_failed.
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length);
+
+// The status of an open that failed with error_number (an errno value).
+file_status open_failure_status(int error_number);
 
 }  // namespace ztime
 

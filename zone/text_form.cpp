@@ -1,8 +1,8 @@
-// The fixed 25-character text of a broken-down time: asctime, ctime.
+// The fixed 25-character text of a broken-down time: asctime_r.
 #include <cerrno>
 #include <cstring>
 
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
 
@@ -16,8 +16,6 @@ constexpr std::size_t ASCTIME_SIZE = 26;
 // Room for the text with every field at its widest (eleven characters an
 // int), so the length can be known before anything reaches the caller.
 constexpr std::size_t ASCTIME_WORK_SIZE = 80;
-
-char asctime_buffer[ASCTIME_SIZE];
 
 void put_name(char*& out, const char* table, int index, int count) {
     const char* name = index >= 0 && index < count ? table + 3 * index : UNKNOWN_NAME;
@@ -47,7 +45,10 @@ void put_number(char*& out, std::int64_t value, int width, char fill) {
 }  // namespace
 
 char* asctime_r(const tm* record, char* buffer) {
-    if (record == nullptr) return nullptr;
+    if (record == nullptr || buffer == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
     char text[ASCTIME_WORK_SIZE];
     char* out = text;
     put_name(out, asctime_day_names, record->tm_wday, 7);
@@ -71,20 +72,6 @@ char* asctime_r(const tm* record, char* buffer) {
     }
     std::memcpy(buffer, text, length);
     return buffer;
-}
-
-char* asctime(const tm* record) { return asctime_r(record, asctime_buffer); }
-
-char* ctime_r(const time_t* instant, char* buffer) {
-    tm local;
-    if (localtime_r(instant, &local) == nullptr) return nullptr;
-    return asctime_r(&local, buffer);
-}
-
-char* ctime(const time_t* instant) {
-    tm* local = localtime(instant);
-    if (local == nullptr) return nullptr;
-    return asctime(local);
 }
 
 }  // namespace ztime

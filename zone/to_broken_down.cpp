@@ -1,14 +1,11 @@
-// Instants to broken-down time: localtime, localtime_r, gmtime.
+// Instants to broken-down time under a rule set: split_instant and the
+// transition search.
 #include <climits>
 
 #include "zone/calendar.h"
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
-
-tm localtime_result;
-tm gmtime_result;
-int utc_rules_loaded = 0;
 
 namespace {
 
@@ -100,51 +97,30 @@ tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* resul
     return result;
 }
 
-tm* local_to_broken_down(const time_t* instant, tm* result) {
-    const zone_rules& rules = local_rules;
-    time_t when = *instant;
-    int type_index = rules.default_type;
-    if (rules.transition_count > 0 && when >= rules.transition_times[0]) {
-        // The last transition at or before the instant.
-        int lo = 1;
-        int hi = rules.transition_count;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (when < rules.transition_times[mid]) {
-                hi = mid;
-            } else {
-                lo = mid + 1;
-            }
+int type_index_at(const zone_rules& rules, time_t instant) {
+    if (rules.transition_count == 0 || instant < rules.transition_times[0]) {
+        return rules.default_type;
+    }
+    // The last transition at or before the instant.
+    int lo = 1;
+    int hi = rules.transition_count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (instant < rules.transition_times[mid]) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
         }
-        type_index = rules.transition_types[lo - 1];
     }
-    const local_time_type& type = rules.types[type_index];
-    tm* converted = split_instant(when, type.utc_offset, rules, result);
-    char* abbrev = local_rules.abbrevs + type.abbrev_index;
+    return rules.transition_types[lo - 1];
+}
+
+tm* to_local(const zone_rules& rules, time_t instant, tm* result) {
+    const local_time_type& type = rules.types[type_index_at(rules, instant)];
+    tm* converted = split_instant(instant, type.utc_offset, rules, result);
     result->tm_isdst = type.is_dst;
-    tzname[type.is_dst] = abbrev;
-    result->tm_zone_name = abbrev;
+    result->tm_zone_name = rules.abbrevs + type.abbrev_index;
     return converted;
 }
-
-tm* utc_to_broken_down(const time_t* instant, tm* result) {
-    if (!utc_rules_loaded) {
-        // Tried once: a failed load is not tried again.
-        utc_rules_loaded = 1;
-        load_utc_rules(&utc_rules);
-    }
-    tm* converted = split_instant(*instant, 0, utc_rules, result);
-    result->tm_zone_name = utc_rules.abbrevs;
-    return converted;
-}
-
-tm* localtime(const time_t* instant) {
-    tzset_if_changed();
-    return localtime_r(instant, &localtime_result);
-}
-
-tm* localtime_r(const time_t* instant, tm* result) { return local_to_broken_down(instant, result); }
-
-tm* gmtime(const time_t* instant) { return utc_to_broken_down(instant, &gmtime_result); }
 
 }  // namespace ztime

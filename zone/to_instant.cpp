@@ -1,10 +1,9 @@
-// Broken-down local time to an instant: mktime, by bisection over every
-// instant with the local conversion as the probe.
-#include <cerrno>
+// Broken-down local time to an instant under a rule set, by bisection over
+// every instant with the local conversion as the probe.
 #include <climits>
 
 #include "zone/calendar.h"
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
 
@@ -15,6 +14,16 @@ constexpr int SECONDS_PER_DAY = 86400;
 constexpr std::uint64_t INSTANT_COUNT = std::uint64_t(1) << 32;
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
+
+// The local reading of t, as localtime makes it: for the POSIX face it
+// rewrites the tzname entry of the type it finds.
+tm* local_reading(const instant_search& search, time_t t, tm* result) {
+    tm* converted = to_local(search.rules, t, result);
+    if (search.published_names != nullptr) {
+        search.published_names[result->tm_isdst] = const_cast<char*>(result->tm_zone_name);
+    }
+    return converted;
+}
 
 // Seconds from 1970-01-01 00:00:00 to a reading whose fields are in range
 // (month 0-11, day within the month, hour 0-23, minute and second 0-59).
@@ -37,13 +46,14 @@ std::int64_t reading_count(const tm& reading) {
 // would write the same entry with the same text, so the search writes it.
 struct bisection_probe {
     const zone_rules& rules;
+    char** published_names;
     std::int64_t wanted_count;
     std::uint64_t same_steps_start = 1;  // empty until the first search
     std::uint64_t same_steps_end = 0;
     std::int64_t utc_offset = 0;
     int is_dst = 0;
 
-    // The type local_to_broken_down takes for t, with the range of instants
+    // The type the local conversion takes for t, with the range of instants
     // that its search sends down the same steps.
     void search(time_t t) {
         const time_t* times = rules.transition_times;
@@ -74,7 +84,9 @@ struct bisection_probe {
         const local_time_type& type = rules.types[type_index];
         utc_offset = type.utc_offset;
         is_dst = type.is_dst;
-        tzname[type.is_dst] = local_rules.abbrevs + type.abbrev_index;
+        if (published_names != nullptr) {
+            published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+        }
     }
 
     // The sign of compare_broken_down of t's local reading and the wanted one.
@@ -109,7 +121,8 @@ int compare_broken_down(const tm& first, const tm& second) {
     return 0;
 }
 
-time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
+time_t find_instant_pass(const instant_search& search, tm* record, int* success,
+                         int carry_seconds) {
     *success = 0;
     tm wanted = *record;
 
@@ -176,8 +189,10 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
     tm probe;
     // Leap seconds make a reading more than a count: those rule sets take
     // the full conversion for every probe.
-    bool count_probes = local_rules.leap_count == 0;
-    bisection_probe counted{local_rules, count_probes ? reading_count(wanted) : 0};
+    const zone_rules& rules = search.rules;
+    bool count_probes = rules.leap_count == 0;
+    bisection_probe counted{rules, search.published_names,
+                            count_probes ? reading_count(wanted) : 0};
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
     time_t t;
@@ -191,7 +206,7 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
         int direction;
         if (count_probes) {
             direction = counted.direction(t);
-        } else if (local_to_broken_down(&t, &probe) == nullptr) {
+        } else if (local_reading(search, t, &probe) == nullptr) {
             direction = t == 0 ? -1 : 1;
         } else {
             direction = compare_broken_down(probe, wanted);
@@ -214,14 +229,13 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
     // A requested flag the match lacks: the same reading under a type that
     // has it, one pair of offsets at a time.
     if (wanted.tm_isdst >= 0 && wanted.tm_isdst != probe.tm_isdst) {
-        const zone_rules& rules = local_rules;
         bool found = false;
         for (int i = rules.type_count - 1; i >= 0 && !found; --i) {
             if (rules.types[i].is_dst != wanted.tm_isdst) continue;
             for (int j = rules.type_count - 1; j >= 0; --j) {
                 if (rules.types[j].is_dst == wanted.tm_isdst) continue;
                 time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-                if (local_to_broken_down(&moved, &probe) != nullptr &&
+                if (local_reading(search, moved, &probe) != nullptr &&
                     compare_broken_down(probe, wanted) == 0 && probe.tm_isdst == wanted.tm_isdst) {
                     t = moved;
                     found = true;
@@ -235,30 +249,25 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
     time_t sum = t + time_t(set_aside);
     if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
     t = sum;
-    if (local_to_broken_down(&t, record) == record) *success = 1;
+    if (local_reading(search, t, record) == record) *success = 1;
     return t;
 }
 
-time_t find_instant(tm* record, int* success) {
-    time_t t = find_instant_pass(record, success, 0);
+time_t find_instant(const instant_search& search, tm* record, int* success) {
+    time_t t = find_instant_pass(search, record, success, 0);
     if (*success) return t;
-    return find_instant_pass(record, success, 1);
+    return find_instant_pass(search, record, success, 1);
 }
 
-time_t mktime(tm* record) {
-    tzset_if_changed();
-    if (record == nullptr) {
-        errno = EINVAL;
-        return MKTIME_FAILURE;
-    }
+time_t make_instant(const instant_search& search, tm* record) {
     if (record->tm_isdst > 1) record->tm_isdst = 1;
     int success;
-    time_t t = find_instant(record, &success);
+    time_t t = find_instant(search, record, &success);
     if (success || record->tm_isdst < 0) return t;
 
     // Retry with the time moved by the difference between the offsets of a
     // type with the requested flag and one without, newest types first.
-    const zone_rules& rules = local_rules;
+    const zone_rules& rules = search.rules;
     if (rules.transition_count == 0) return MKTIME_FAILURE;
     bool seen[MAX_TYPES] = {};
     int listed[MAX_TYPES];
@@ -280,7 +289,7 @@ time_t mktime(tm* record) {
             if (!fits_int(record->tm_sec + shift)) continue;
             record->tm_sec = int(record->tm_sec + shift);
             record->tm_isdst = !record->tm_isdst;
-            t = find_instant(record, &success);
+            t = find_instant(search, record, &success);
             if (success) return t;
             record->tm_sec = int(record->tm_sec - shift);
             record->tm_isdst = !record->tm_isdst;

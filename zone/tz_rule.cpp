@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "zone/calendar.h"
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
 
@@ -186,8 +186,8 @@ tz_parse_result parse_result(tz_reason reason, const char* text, const char* at)
 
 // "posixrules" into rules; without it, no leap records. Returns whether it
 // was read.
-bool load_defaults(zone_rules* rules) {
-    bool loaded = load_zone_file("posixrules", rules, 0) == 0;
+bool load_defaults(load_context& context, zone_rules* rules) {
+    bool loaded = load_zone_file(context, "posixrules", rules, 0).reason == zone_reason::loaded;
     if (!loaded) rules->leap_count = 0;
     return loaded;
 }
@@ -198,8 +198,8 @@ bool load_defaults(zone_rules* rules) {
 // records of a string selected as the zone. A zone file's footer takes
 // neither leap records nor a default type into the merge, and its
 // expansion starts at footer_first_year; a zone's starts in 1970.
-tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch,
-                      int as_footer, int footer_first_year) {
+tz_parse_result parse(load_context& context, const char* text, zone_rules* rules,
+                      int last_ditch, int as_footer, int footer_first_year) {
     const char* std_name;
     std::size_t std_length;
     int std_offset = 0;
@@ -241,7 +241,7 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch,
     }
 
     bool defaults_loaded = false;
-    if (rule_less) defaults_loaded = load_defaults(rules);
+    if (rule_less) defaults_loaded = load_defaults(context, rules);
     if (has_dst && !defaults_loaded) {
         const char* rule_text = rule_less ? DEFAULT_DST_RULE + 1 : p + 1;
         const char* q = scan_rule(rule_text, &start_rule);
@@ -265,7 +265,7 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch,
         if (as_footer) {
             rules->leap_count = 0;
         } else {
-            load_defaults(rules);
+            load_defaults(context, rules);
         }
     }
     if (!has_dst) {
@@ -301,18 +301,18 @@ tz_parse_result parse(const char* text, zone_rules* rules, int last_ditch,
 }
 
 // Reports a parse, once its steps (a load of "posixrules") have reported.
-tz_parse_result explained_parse(const char* text, zone_rules* rules, int last_ditch,
-                                int as_footer, int footer_first_year) {
-    int depth = event_nesting++;
-    tz_parse_result result = parse(text, rules, last_ditch, as_footer, footer_first_year);
-    --event_nesting;
-    if (zone_events != nullptr) {
+tz_parse_result explained_parse(load_context& context, const char* text, zone_rules* rules,
+                                int last_ditch, int as_footer, int footer_first_year) {
+    int depth = context.depth++;
+    tz_parse_result result = parse(context, text, rules, last_ditch, as_footer, footer_first_year);
+    --context.depth;
+    if (context.events != nullptr) {
         zone_event event{};
         event.kind = zone_event_kind::tz_string;
         event.depth = depth;
         event.text = text;
         event.parse = result;
-        zone_events(event);
+        context.events(event);
     }
     return result;
 }
@@ -399,12 +399,13 @@ time_t rule_instant(time_t year_start, int year, const rule_date& rule, int offs
     return time_t(rule_instant_wide(year_start, year, rule, offset));
 }
 
-tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int last_ditch) {
-    return explained_parse(text, rules, last_ditch, 0, 1970);
+tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rules* rules,
+                              int last_ditch) {
+    return explained_parse(context, text, rules, last_ditch, 0, 1970);
 }
 
-tz_parse_result parse_footer_rule_explained(const char* text, zone_rules* rules,
-                                            time_t last_transition) {
+tz_parse_result parse_footer_rule(load_context& context, const char* text, zone_rules* rules,
+                                  time_t last_transition) {
     // A year's changes lie at most 365 days, a rule time of 167 hours and an
     // offset of 167 hours after its first day: those of the years that end
     // two weeks or more before the file's last transition all fall at or
@@ -415,11 +416,7 @@ tz_parse_result parse_footer_rule_explained(const char* text, zone_rules* rules,
     if (before_last > 0) {
         first_year = int(calendar::civil_from_days(before_last / SECONDS_PER_DAY).year);
     }
-    return explained_parse(text, rules, 0, 1, first_year);
-}
-
-int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
-    return parse_tz_rule_explained(text, rules, last_ditch).reason == tz_reason::accepted ? 0 : -1;
+    return explained_parse(context, text, rules, 0, 1, first_year);
 }
 
 }  // namespace ztime

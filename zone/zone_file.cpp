@@ -1,14 +1,13 @@
 // load_zone_file: the zone directory, the path rules, and the decoder of a
-// compiled zone image (TZif) with its version-2 footer.
+// compiled zone image (TZif) with its version-2 footer. Everything a load
+// needs from its caller comes in its load_context.
 #include <cstring>
 
 #include "platform/environment.h"
 #include "platform/file.h"
-#include "zone/engine.h"
+#include "zone/core.h"
 
 namespace ztime {
-
-int event_nesting = 0;
 
 namespace {
 
@@ -16,48 +15,22 @@ constexpr char DEFAULT_ZONE_FILE[] = "/dev/env/ZTDIR/etc/localtime";
 constexpr char ZONEINFO_SUFFIX[] = "/zoneinfo";
 constexpr char FALLBACK_DIRECTORY[] = "./";
 constexpr char POSIXRULES_NAME[] = "posixrules";
+constexpr char UTC_NAME[] = "GMT";
 
 // A footer longer than this is no TZ string the engine could keep: the
 // longest accepted text has two quoted 51-byte names, offsets and two dates.
 constexpr std::size_t FOOTER_MAX = 511;
 
-// The zone directory of the current run. length may exceed the text's room:
-// such a directory cannot be joined to any name, so only its length is kept.
-struct zone_directory_cache {
-    char text[ZONE_PATH_MAX + 1];
-    std::size_t length;
-    int run;  // 0 matches no run, so the first relative load builds it
-};
-zone_directory_cache zone_dir;
-
-void set_zone_dir(const char* first, const char* second) {
+void set_zone_directory(zone_directory_text* directory, const char* first, const char* second) {
     std::size_t first_length = std::strlen(first);
     std::size_t second_length = std::strlen(second);
-    zone_dir.length = first_length + second_length;
-    if (zone_dir.length > ZONE_PATH_MAX) {
-        zone_dir.text[0] = '\0';
+    directory->length = first_length + second_length;
+    if (directory->length > ZONE_PATH_MAX) {
+        directory->text[0] = '\0';
         return;
     }
-    std::memcpy(zone_dir.text, first, first_length);
-    std::memcpy(zone_dir.text + first_length, second, second_length + 1);
-}
-
-// Built once per run; an empty TZDIR leaves it empty, so the next relative
-// load looks at the environment again.
-void build_zone_dir() {
-    if (zone_dir.run != run_number) {
-        zone_dir.run = run_number;
-        zone_dir.text[0] = '\0';
-        zone_dir.length = 0;
-    }
-    if (zone_dir.length != 0) return;
-    if (const char* tzdir = ztime::getenv("TZDIR")) {
-        set_zone_dir(tzdir, "");
-    } else if (const char* ztdir = ztime::getenv("ZTDIR")) {
-        set_zone_dir(ztdir, ZONEINFO_SUFFIX);
-    } else {
-        set_zone_dir(FALLBACK_DIRECTORY, "");
-    }
+    std::memcpy(directory->text, first, first_length);
+    std::memcpy(directory->text + first_length, second, second_length + 1);
 }
 
 bool is_unchanged_path(const char* name) {
@@ -120,6 +93,160 @@ void clean_up_for_unsigned(zone_rules* rules) {
     rules->transition_count = kept;
 }
 
+// The footer's names go at abbrevs[abbrev_length], where the decoder put the
+// NUL after the file's text. That NUL must stay when the file's last name
+// has no NUL of its own ("ABC" would read "ABCXYZ") or when a type names the
+// empty abbreviation there: 1 when a NUL goes before the footer's names.
+int footer_separator(const zone_rules& rules) {
+    if (rules.abbrev_length > 0 && rules.abbrevs[rules.abbrev_length - 1] != '\0') return 1;
+    for (int t = 0; t < rules.type_count; ++t) {
+        if (rules.types[t].abbrev_index == rules.abbrev_length) return 1;
+    }
+    return 0;
+}
+
+std::int64_t read_int64(const unsigned char* bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+    return std::int64_t(value);
+}
+
+constexpr std::int64_t LAST_INSTANT = 4294967295;
+constexpr int SECOND_TIME_SIZE = 8;
+constexpr int SECOND_LEAP_SIZE = 12;  // an 8-byte time, a 4-byte correction
+
+struct block_check {
+    zone_reason reason;
+    std::size_t offset;
+};
+
+// The checks and limits of the first block, on the second header at
+// `header` and its 64-bit block. Nothing is stored, so a refusal leaves the
+// version-1 rule set as it was without a second record on the stack.
+block_check check_second_block(const unsigned char* image, std::size_t length,
+                               std::size_t header) {
+    if (length - header < std::size_t(TZIF_HEADER_SIZE)) return {zone_reason::too_short, header};
+    if (std::memcmp(image + header, "TZif", 4) != 0) {
+        return {zone_reason::second_magic_bad, header};
+    }
+    tzif_counts counts = read_counts(image + header);
+    if (std::uint32_t(counts.leapcnt) > MAX_LEAPS) return {zone_reason::leap_count_bad, header + 28};
+    if (counts.typecnt < 1 || counts.typecnt > MAX_TYPES) {
+        return {zone_reason::type_count_bad, header + 36};
+    }
+    if (counts.timecnt < 0 || counts.timecnt > MAX_TRANSITIONS) {
+        return {zone_reason::transition_count_bad, header + 32};
+    }
+    if (counts.charcnt < 0 || counts.charcnt > MAX_ABBREV_CHARS) {
+        return {zone_reason::abbrev_chars_bad, header + 40};
+    }
+    if (counts.isstdcnt != 0 && counts.isstdcnt != counts.typecnt) {
+        return {zone_reason::isstd_count_bad, header + 24};
+    }
+    if (counts.isutcnt != 0 && counts.isutcnt != counts.typecnt) {
+        return {zone_reason::isut_count_bad, header + 20};
+    }
+    std::size_t needed = header + std::size_t(TZIF_HEADER_SIZE) +
+                         (SECOND_TIME_SIZE + 1) * std::size_t(counts.timecnt) +
+                         6 * std::size_t(counts.typecnt) + std::size_t(counts.charcnt) +
+                         SECOND_LEAP_SIZE * std::size_t(counts.leapcnt) +
+                         std::size_t(counts.isstdcnt) + std::size_t(counts.isutcnt);
+    if (length < needed) return {zone_reason::data_short, length};
+
+    const unsigned char* p =
+        image + header + TZIF_HEADER_SIZE + SECOND_TIME_SIZE * std::size_t(counts.timecnt);
+    auto offset_of = [image](const unsigned char* at) { return std::size_t(at - image); };
+    for (int k = 0; k < counts.timecnt; ++k, ++p) {
+        if (*p >= counts.typecnt) return {zone_reason::transition_type_bad, offset_of(p)};
+    }
+    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
+        if (p[4] > 1) return {zone_reason::dst_flag_bad, offset_of(p + 4)};
+        if (p[5] > counts.charcnt) return {zone_reason::abbrev_index_bad, offset_of(p + 5)};
+    }
+    p += counts.charcnt + SECOND_LEAP_SIZE * counts.leapcnt;
+    for (int t = 0; t < counts.isstdcnt; ++t, ++p) {
+        if (*p > 1) return {zone_reason::isstd_bad, offset_of(p)};
+    }
+    for (int t = 0; t < counts.isutcnt; ++t, ++p) {
+        if (*p > 1) return {zone_reason::isut_bad, offset_of(p)};
+    }
+    return {zone_reason::loaded, 0};
+}
+
+// Stores a checked 64-bit block in place of the version-1 data, cleaned up
+// for unsigned instants on the signed 64-bit times: the last transition
+// before 1970 moves to instant 0, so that its type is in force from the
+// start of the range, and the ones before it are dropped; transitions and
+// leap records past 4294967295, and leap records before 1970, are dropped.
+// In a block whose times ascend the kept times ascend as unsigned values.
+void decode_second_block(const unsigned char* header, zone_rules* rules) {
+    tzif_counts counts = read_counts(header);
+    const unsigned char* times = header + TZIF_HEADER_SIZE;
+    const unsigned char* types = times + SECOND_TIME_SIZE * counts.timecnt;
+    int first_kept = 0;
+    for (int k = 0; k < counts.timecnt; ++k) {
+        if (read_int64(times + SECOND_TIME_SIZE * k) < 0) first_kept = k;
+    }
+    int kept = 0;
+    for (int k = first_kept; k < counts.timecnt; ++k) {
+        std::int64_t when = read_int64(times + SECOND_TIME_SIZE * k);
+        if (when > LAST_INSTANT) continue;
+        rules->transition_times[kept] = when < 0 ? 0 : time_t(when);
+        rules->transition_types[kept] = types[k];
+        ++kept;
+    }
+    rules->transition_count = kept;
+
+    const unsigned char* p = types + counts.timecnt;
+    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
+        local_time_type& type = rules->types[t];
+        type.utc_offset = read_int32(p);
+        type.is_dst = p[4];
+        type.abbrev_index = p[5];
+        type.is_std = 0;
+        type.is_ut = 0;
+    }
+    rules->type_count = counts.typecnt;
+    std::memcpy(rules->abbrevs, p, std::size_t(counts.charcnt));
+    rules->abbrevs[counts.charcnt] = '\0';
+    rules->abbrev_length = counts.charcnt;
+    p += counts.charcnt;
+    int leaps_kept = 0;
+    for (int k = 0; k < counts.leapcnt; ++k, p += SECOND_LEAP_SIZE) {
+        std::int64_t when = read_int64(p);
+        if (when < 0 || when > LAST_INSTANT) continue;
+        rules->leaps[leaps_kept].leap_time = time_t(when);
+        rules->leaps[leaps_kept].correction = read_int32(p + SECOND_TIME_SIZE);
+        ++leaps_kept;
+    }
+    rules->leap_count = leaps_kept;
+    for (int t = 0; t < counts.isstdcnt; ++t, ++p) rules->types[t].is_std = *p;
+    for (int t = 0; t < counts.isutcnt; ++t, ++p) rules->types[t].is_ut = *p;
+}
+
+// A version-2 or later image keeps a second header right after the first
+// block; its 64-bit data replaces the first block's when it passes the
+// same checks. Called once the first block is decoded and checked.
+void take_second_block(const unsigned char* image, std::size_t length, zone_rules* rules,
+                       zone_load_result* result) {
+    result->second_block = data_block::version_one_only;
+    if (image[4] < '2') return;
+    tzif_counts counts = read_counts(image);
+    std::size_t header = std::size_t(TZIF_HEADER_SIZE) + 5 * std::size_t(counts.timecnt) +
+                         6 * std::size_t(counts.typecnt) + std::size_t(counts.charcnt) +
+                         8 * std::size_t(counts.leapcnt) + std::size_t(counts.isstdcnt) +
+                         std::size_t(counts.isutcnt);
+    block_check check = check_second_block(image, length, header);
+    if (check.reason != zone_reason::loaded) {
+        result->second_block = data_block::version_two_refused;
+        result->second_reason = check.reason;
+        result->second_offset = std::int32_t(check.offset);
+        return;
+    }
+    decode_second_block(image + header, rules);
+    result->second_block = data_block::version_two_used;
+}
+
 // Bytes of the data block after a header: 32-bit times in the first, 64-bit
 // ones in the second. -1 for a negative count.
 std::int64_t block_size(const tzif_counts& counts, int time_size) {
@@ -154,6 +281,7 @@ int find_footer_after(const unsigned char* image, std::size_t length, std::int64
 // Appends the footer's rules: its two types and abbreviations, and its
 // transitions after the file's last one.
 void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
+    rules->abbrev_length += footer_separator(*rules);  // its NUL is in place
     int old_abbrev_length = rules->abbrev_length;
     int old_type_count = rules->type_count;
     std::memcpy(rules->abbrevs + old_abbrev_length, footer_rules.abbrevs,
@@ -185,8 +313,9 @@ void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
 }
 
 // second_header: where the decoder found the first block to end.
-footer_outcome take_footer(const unsigned char* image, std::size_t length,
-                           std::size_t second_header, zone_rules* rules, tz_parse_result* parse) {
+footer_outcome take_footer(load_context& context, const unsigned char* image,
+                           std::size_t length, std::size_t second_header, zone_rules* rules,
+                           tz_parse_result* parse) {
     const char* footer;
     std::size_t footer_length;
     if (image[4] < '2' ||
@@ -202,10 +331,11 @@ footer_outcome take_footer(const unsigned char* image, std::size_t length,
     zone_rules footer_rules;
     time_t last = rules->transition_count > 0 ? rules->transition_times[rules->transition_count - 1]
                                               : 0;
-    *parse = parse_footer_rule_explained(text, &footer_rules, last);
+    *parse = parse_footer_rule(context, text, &footer_rules, last);
     if (parse->reason != tz_reason::accepted) return footer_outcome::refused;
     if (footer_rules.type_count != 2) return footer_outcome::not_two_types;
-    if (rules->abbrev_length + footer_rules.abbrev_length > MAX_ABBREV_CHARS) {
+    if (rules->abbrev_length + footer_separator(*rules) + footer_rules.abbrev_length >
+        MAX_ABBREV_CHARS) {
         return footer_outcome::abbrevs_too_long;
     }
     merge_footer(rules, footer_rules);
@@ -236,21 +366,40 @@ int choose_default_type(const zone_rules& rules) {
     return 0;
 }
 
-void report(const char* path, const zone_load_result& result) {
-    if (zone_events == nullptr) return;
+zone_reason open_failure_reason(file_status status) {
+    switch (status) {
+        case file_status::not_found:
+            return zone_reason::not_found;
+        case file_status::permission_denied:
+            return zone_reason::permission_denied;
+        case file_status::too_many_links:
+            return zone_reason::too_many_links;
+        default:
+            return zone_reason::open_failed;
+    }
+}
+
+void report(const load_context& context, const char* path, const zone_load_result& result) {
+    if (context.events == nullptr) return;
     zone_event event{};
     event.kind = zone_event_kind::file_load;
-    event.depth = event_nesting;
+    event.depth = context.depth;
     event.text = path;
     event.load = result;
-    zone_events(event);
+    context.events(event);
 }
 
 }  // namespace
 
-const char* zone_directory() {
-    build_zone_dir();
-    return zone_dir.text;
+// Read anew at each call: a cache of it belongs to the face that keeps one.
+void find_zone_directory(zone_directory_text* directory) {
+    if (const char* tzdir = ztime::getenv("TZDIR")) {
+        set_zone_directory(directory, tzdir, "");
+    } else if (const char* ztdir = ztime::getenv("ZTDIR")) {
+        set_zone_directory(directory, ztdir, ZONEINFO_SUFFIX);
+    } else {
+        set_zone_directory(directory, FALLBACK_DIRECTORY, "");
+    }
 }
 
 int find_zone_footer(const unsigned char* image, std::size_t length, const char** text,
@@ -261,8 +410,8 @@ int find_zone_footer(const unsigned char* image, std::size_t length, const char*
     return find_footer_after(image, length, TZIF_HEADER_SIZE + first_block, text, text_length);
 }
 
-zone_load_result decode_zone_image(const unsigned char* image, std::size_t length,
-                                   zone_rules* rules, int want_footer) {
+zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
+                                   std::size_t length, zone_rules* rules, int want_footer) {
     if (length < TZIF_HEADER_SIZE) return refusal(zone_reason::too_short, length);
 
     tzif_counts counts = read_counts(image);
@@ -335,49 +484,65 @@ zone_load_result decode_zone_image(const unsigned char* image, std::size_t lengt
     result.reason = zone_reason::loaded;
     result.offset = 0;
     result.footer = footer_outcome::not_wanted;
+    take_second_block(image, length, rules, &result);
     if (want_footer) {
-        result.footer = take_footer(image, length, needed, rules, &result.footer_parse);
+        result.footer = take_footer(context, image, length, needed, rules, &result.footer_parse);
     }
     rules->default_type = choose_default_type(*rules);
     return result;
 }
 
-zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, int want_footer) {
+zone_load_result load_zone_file(load_context& context, const char* name, zone_rules* rules,
+                                int want_footer) {
     if (name == nullptr) name = DEFAULT_ZONE_FILE;
     if (name[0] == ':') ++name;
 
     char path_buffer[ZONE_PATH_MAX + 1];
     const char* path = name;
     if (!is_unchanged_path(name)) {
-        build_zone_dir();
+        if (context.directory == nullptr) context.directory = &context.find_directory();
+        const zone_directory_text& directory = *context.directory;
         std::size_t name_length = std::strlen(name);
-        if (zone_dir.length + name_length + 1 > ZONE_PATH_MAX) {
+        if (directory.length + name_length + 1 > ZONE_PATH_MAX) {
             zone_load_result result = refusal(zone_reason::path_too_long, 0);
-            report(name, result);
+            report(context, name, result);
             return result;
         }
-        std::memcpy(path_buffer, zone_dir.text, zone_dir.length);
-        path_buffer[zone_dir.length] = '/';
-        std::memcpy(path_buffer + zone_dir.length + 1, name, name_length + 1);
+        std::memcpy(path_buffer, directory.text, directory.length);
+        path_buffer[directory.length] = '/';
+        std::memcpy(path_buffer + directory.length + 1, name, name_length + 1);
         path = path_buffer;
     }
 
-    ++event_nesting;
+    ++context.depth;
     unsigned char image[ZONE_READ_MAX];
     std::size_t length = 0;
     zone_load_result result{};
-    switch (read_file(path, image, sizeof image, &length)) {
+    file_status status = read_file(path, image, sizeof image, &length);
+    switch (status) {
         case file_status::ok:
-            result = decode_zone_image(image, length, rules, want_footer);
+            result = decode_zone_image(context, image, length, rules, want_footer);
             break;
-        case file_status::open_failed:
+        // The built-in "posixrules" stands in whenever the file cannot be
+        // opened; a file that opens but is no regular file is refused like
+        // one that cannot be read.
+        case file_status::not_found:
+        case file_status::permission_denied:
+        case file_status::too_many_links:
+        case file_status::open_failed: {
+            zone_reason open_failure = open_failure_reason(status);
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
-                result = refusal(zone_reason::not_found, 0);
+                result = refusal(open_failure, 0);
                 break;
             }
-            result = decode_zone_image(builtin_posixrules, BUILTIN_POSIXRULES_SIZE, rules,
-                                       want_footer);
+            result = decode_zone_image(context, builtin_posixrules, BUILTIN_POSIXRULES_SIZE,
+                                       rules, want_footer);
             result.used_builtin = 1;
+            result.open_failure = open_failure;
+            break;
+        }
+        case file_status::not_regular:
+            result = refusal(zone_reason::not_regular_file, 0);
             break;
         case file_status::read_failed:
             result = refusal(zone_reason::read_failed, 0);
@@ -386,14 +551,25 @@ zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, i
             result = refusal(zone_reason::close_failed, 0);
             break;
     }
-    --event_nesting;
-    report(path, result);
+    --context.depth;
+    report(context, path, result);
     return result;
 }
 
-int load_zone_file(const char* name, zone_rules* rules, int want_footer) {
-    return load_zone_file_explained(name, rules, want_footer).reason == zone_reason::loaded ? 0
-                                                                                             : -1;
+void load_utc_rules(load_context& context, zone_rules* rules) {
+    if (load_zone_file(context, UTC_NAME, rules, 1).reason != zone_reason::loaded) {
+        parse_tz_rule(context, UTC_NAME, rules, 1);
+    }
+}
+
+void build_empty_value_utc(zone_rules* rules) {
+    rules->leap_count = 0;
+    rules->transition_count = 0;
+    rules->type_count = 1;
+    rules->types[0] = local_time_type{0, 0, 0, 0, 0};
+    std::memcpy(rules->abbrevs, UTC_NAME, sizeof UTC_NAME);
+    rules->abbrev_length = sizeof UTC_NAME;
+    rules->default_type = 0;
 }
 
 }  // namespace ztime

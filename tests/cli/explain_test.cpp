@@ -1,6 +1,8 @@
 // ztime explain: the road zone selection takes, for each kind of outcome.
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // symlink
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -19,7 +21,7 @@ using ztime::testing::tool_run;
 using ztime::testing::tzif_description;
 
 const std::string BUILT_IN_DEFAULTS =
-    "not found; the built-in \"posixrules\" image stands in: loaded";
+    "not found; the built-in \"posixrules\" image stands in: loaded; version 1 only";
 const std::string BUILT_IN_UTC = "result: UTC (fall-back), built in; tzname \"GMT\" \"   \"";
 
 std::vector<std::string> explain(const std::string& zone_dir, const std::string& value) {
@@ -44,7 +46,8 @@ TEST(Explain, ZoneFileLoadedWithItsFooter) {
     EXPECT_EQ(explain(zones, ":America/New_York"),
               (std::vector<std::string>{
                   "TZ=\":America/New_York\"",
-                  "zone file " + zones + "/America/New_York: loaded; footer merged",
+                  "zone file " + zones +
+                      "/America/New_York: loaded; version-2 data used; footer merged",
                   "  footer TZ string \"EST5EDT,M3.2.0,M11.1.0\": accepted",
                   "result: zone file " + zones + "/America/New_York; tzname \"EST\" \"EDT\"",
               }));
@@ -84,7 +87,7 @@ TEST(Explain, ColonPrefixFallsBackToUtcWithoutAParse) {
     std::vector<std::string> lines = explain(dir, ":Nowhere/Zone");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
               (std::vector<std::string>{
-                  "UTC, zone file " + dir + "/GMT: loaded; no footer",
+                  "UTC, zone file " + dir + "/GMT: loaded; version 1 only; no footer",
                   "result: UTC (fall-back) from the zone file " + dir + "/GMT; tzname \"GMT\" \"   \"",
               }));
 }
@@ -99,7 +102,7 @@ TEST(Explain, DefaultZoneFromZtdir) {
     EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
                                      "TZ unset",
                                      "TZ is unset: the default zone",
-                                     "zone file " + path + ": loaded; no footer",
+                                     "zone file " + path + ": loaded; version 1 only; no footer",
                                      "result: the default zone, zone file " + path +
                                          "; tzname \"AAA\" \"BBB\"",
                                  }));
@@ -143,7 +146,7 @@ TEST(Explain, RefusedZoneFileNamesTheCheck) {
         std::string outcome;
     };
     const row rows[] = {
-        {"valid", [](tzif_description&) {}, "loaded; no footer"},
+        {"valid", [](tzif_description&) {}, "loaded; version 1 only; no footer"},
         {"no types", [](tzif_description& z) { z.v1_counts.typecnt = 0; },
          "refused at byte 36: the type count (typecnt) is 0, but it must lie within 1..256"},
         {"too many types", [](tzif_description& z) { z.v1_counts.typecnt = 257; },
@@ -272,30 +275,30 @@ TEST(Explain, FooterMergedOrIgnoredAndWhy) {
     // the merge takes no leap records from it.
     const row rows[] = {
         {"merged", "AAA-1BBB,M3.5.0,M10.5.0/3",
-         {"zone file " + path + ": loaded; footer merged",
+         {"zone file " + path + ": loaded; version-2 data used; footer merged",
           "  footer TZ string \"AAA-1BBB,M3.5.0,M10.5.0/3\": accepted"}},
         {"merged, the rules of posixrules", "AAA-1BBB",
-         {"zone file " + path + ": loaded; footer merged",
+         {"zone file " + path + ": loaded; version-2 data used; footer merged",
           "  footer TZ string \"AAA-1BBB\": accepted", defaults}},
         {"no daylight saving", "AAA-1",
-         {"zone file " + path + ": loaded; footer ignored: it has no daylight saving (one type, "
+         {"zone file " + path + ": loaded; version-2 data used; footer ignored: it has no daylight saving (one type, "
                                 "not two)",
           "  footer TZ string \"AAA-1\": accepted"}},
         {"abbreviations too long", long_footer,
-         {"zone file " + path + ": loaded; footer ignored: its abbreviations and the file's pass "
+         {"zone file " + path + ": loaded; version-2 data used; footer ignored: its abbreviations and the file's pass "
                                 "50 bytes",
           "  footer TZ string \"" + long_footer + "\": accepted"}},
         {"refused", "AAA-1BBB,M3",
-         {"zone file " + path + ": loaded; footer ignored: its TZ string was refused",
+         {"zone file " + path + ": loaded; version-2 data used; footer ignored: its TZ string was refused",
           "  footer TZ string \"AAA-1BBB,M3\": refused at character 10: the start date is "
           "malformed (Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then "
           "[/hh[:mm[:ss]]])",
           "      AAA-1BBB,M3", "               ^"}},
         {"too long to be kept", std::string(512, 'X') + "-1",
-         {"zone file " + path + ": loaded; footer ignored: longer than any TZ string the engine "
+         {"zone file " + path + ": loaded; version-2 data used; footer ignored: longer than any TZ string the engine "
                                 "keeps"}},
         {"no room for two more types", "AAA-1BBB,M3.5.0,M10.5.0/3",
-         {"zone file " + path + ": loaded; footer ignored: no room for its two types beside "
+         {"zone file " + path + ": loaded; version-2 data used; footer ignored: no room for its two types beside "
                                 "the file's (at most 256 in all)"},
          255},
     };
@@ -312,6 +315,59 @@ TEST(Explain, FooterMergedOrIgnoredAndWhy) {
     }
 }
 
+// Which block a version-2 file gave: its 64-bit data, or the version-1 data
+// with the check that refused the second block, in the words of the
+// version-1 checks. The version-1 block of each fixture is a block of its
+// own that the rows leave valid.
+TEST(Explain, SecondBlockUsedOrRefusedAndWhy) {
+    const auto base = [] {
+        tzif_description zone = ztime::testing::two_change_zone();
+        zone.v1_block = ztime::testing::tzif_block{zone.transitions, zone.types, {}, {}, {}, {}};
+        zone.version = '2';
+        zone.footer = "AAA-1BBB,M3.5.0,M10.5.0/3";
+        return zone;  // second header at byte 74, its block ends at 156
+    };
+    struct row {
+        const char* name;
+        std::function<void(tzif_description&)> change;
+        std::string outcome;
+    };
+    const row rows[] = {
+        {"valid", [](tzif_description&) {}, "version-2 data used; footer merged"},
+        {"slim", [](tzif_description& z) { z.v1_block = ztime::testing::slim_v1_block(); },
+         "version-2 data used; footer merged"},
+        {"no types", [](tzif_description& z) { z.v2_counts.typecnt = 0; },
+         "version-2 data refused at byte 110: the type count (typecnt) is 0, but it must lie "
+         "within 1..256; version-1 data used; no footer"},
+        {"transition type", [](tzif_description& z) { z.transitions[1].type = 2; },
+         "version-2 data refused at byte 135: the type of transition 1 is 2, but there are only "
+         "2 types; version-1 data used; footer merged"},
+        {"daylight flag", [](tzif_description& z) { z.types[1].is_dst = 2; },
+         "version-2 data refused at byte 146: the daylight flag of type 1 is 2, but it must be 0 "
+         "or 1; version-1 data used; footer merged"},
+        {"no magic", [](tzif_description& z) { z.patches = {{74, 'X'}}; },
+         "version-2 data refused at byte 74: the second header does not begin with \"TZif\"; "
+         "version-1 data used; footer merged"},
+        {"second header cut", [](tzif_description& z) { z.truncate_to = 117; },
+         "version-2 data refused at byte 74: 43 bytes after the first block, fewer than the 44 "
+         "of a header; version-1 data used; no footer"},
+        {"second block one byte short", [](tzif_description& z) { z.truncate_to = 155; },
+         "version-2 data refused at byte 155: the counts require 156 bytes, but the file has "
+         "155; version-1 data used; no footer"},
+    };
+    scoped_zone_dir fixture;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tzif_description zone = base();
+        r.change(zone);
+        std::string path = fixture.write("Fixture/Second", build_tzif(zone));
+        std::vector<std::string> lines = explain(fixture.path(), ":Fixture/Second");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "zone file " + path + ": loaded; " + r.outcome);
+        EXPECT_EQ(lines.back(), "result: zone file " + path + "; tzname \"AAA\" \"BBB\"");
+    }
+}
+
 TEST(Explain, NameTooLongForTheZoneDirectory) {
     scoped_zone_dir fixture;
     const std::string name(300, 'n');
@@ -321,6 +377,59 @@ TEST(Explain, NameTooLongForTheZoneDirectory) {
                             std::to_string(fixture.path().size()) +
                             " characters), '/' and the name (300) pass the limit of 260 "
                             "characters");
+}
+
+// A file that cannot be opened, or is no regular file, says which. The
+// built-in "posixrules" stands in for one that cannot be opened and the
+// line keeps the reason.
+TEST(Explain, FileNotOpenedOrNotReadSaysWhy) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    fixture.write("Plain", build_tzif(ztime::testing::two_change_zone()));
+    fixture.write("Dir/Zone", build_tzif(ztime::testing::two_change_zone()));
+    ASSERT_EQ(::symlink("Loop", (dir + "/Loop").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir + "/Device").c_str()), 0);
+    ASSERT_EQ(::symlink("posixrules", (dir + "/posixrules").c_str()), 0);
+    struct row {
+        const char* value;
+        std::string line;
+    };
+    const row rows[] = {
+        {":Missing", "zone file " + dir + "/Missing: not found"},
+        {":Plain/Zone", "zone file " + dir + "/Plain/Zone: not found"},
+        {":Loop", "zone file " + dir + "/Loop: too many symbolic links"},
+        {":Dir", "zone file " + dir + "/Dir: not a regular file"},
+        {":Device", "zone file " + dir + "/Device: not a regular file"},
+        {"EST5EDT", "  default rules, zone file " + dir +
+                        "/posixrules: too many symbolic links; the built-in \"posixrules\" "
+                        "image stands in: loaded; version 1 only"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.value);
+        const std::vector<std::string> lines = explain(dir, r.value);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), r.line), lines.end());
+    }
+}
+
+// Control bytes, DEL and bytes from 0x80 on are echoed escaped, a backslash
+// doubled: one value stays one line and reaches the terminal as text.
+TEST(Explain, EchoesValuesEscaped) {
+    scoped_zone_dir fixture;
+    const std::string dir = fixture.path();
+    const std::string value = "A\nB\x1b[31m\\C\x7f\xc3\xa9\t";
+    const std::string shown = "A\\nB\\x1b[31m\\\\C\\x7f\\xc3\\xa9\\t";
+    const std::vector<std::string> lines = explain(dir, value);
+    EXPECT_EQ(lines.front(), "TZ=\"" + shown + "\"");
+    EXPECT_EQ(lines[1], "zone file " + dir + "/" + shown + ": not found");
+    EXPECT_EQ(lines[2], "TZ string \"" + shown + "\": accepted");
+    EXPECT_EQ(lines.back().rfind("result: TZ string \"" + shown + "\"; tzname ", 0), 0u)
+        << lines.back();
+    for (const std::string& line : lines) {
+        for (char c : line) {
+            EXPECT_TRUE(c >= ' ' && c <= '~') << "byte " << int(static_cast<unsigned char>(c))
+                                              << " in: " << line;
+        }
+    }
 }
 
 }  // namespace

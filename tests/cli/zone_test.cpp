@@ -1,6 +1,7 @@
 // ztime zone: the rule set of the selected zone and its transitions.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ TEST(Zone, ListsTypesAbbreviationsLeapsAndBothSidesOfEachTransition) {
     EXPECT_EQ(lines_of(run.out),
               (std::vector<std::string>{
                   "source: zone file " + fixture.path() + "/Fixture/Leap",
+                  "data: version 1 only",
                   "types: 2; before the first transition: type 0 (AAA)",
                   "  type  offset              dst  std  ut  abbreviation",
                   "  0     3600 (+01:00)       0    0    0   AAA",
@@ -60,6 +62,38 @@ TEST(Zone, ListsTypesAbbreviationsLeapsAndBothSidesOfEachTransition) {
 }
 
 // The transition that the reader moves to instant 0 has no second before it.
+// A path is any bytes: echoed escaped, so it stays on its line. A zone
+// file's abbreviations reach the tool with every byte outside [A-Za-z0-9
+// :+-._] already replaced by '_', as zone selection publishes them.
+TEST(Zone, EchoesPathAndAbbreviationsEscaped) {
+    scoped_zone_dir fixture;
+    tzif_description zone = ztime::testing::two_change_zone();
+    zone.types[0].abbrev = "A\x1b[2J";
+    zone.types[1].abbrev = "B\nC\xff";
+    fixture.write("Odd\tName", build_tzif(zone));
+    tool_run run = run_ztime({"zone", "--zonedir", fixture.path(), "--tz", "Odd\tName"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(lines_of(run.out),
+              (std::vector<std::string>{
+                  "source: zone file " + fixture.path() + "/Odd\\tName",
+                  "data: version 1 only",
+                  "types: 2; before the first transition: type 0 (A__2J)",
+                  "  type  offset              dst  std  ut  abbreviation",
+                  "  0     3600 (+01:00)       0    0    0   A__2J",
+                  "  1     7200 (+02:00)       1    0    0   B_C_",
+                  "abbreviations: 11 bytes",
+                  "  0     \"A__2J\"",
+                  "  6     \"B_C_\"",
+                  "leap records: 0",
+                  "transitions: 2",
+                  "  999999999   2001-09-09 01:46:39 UT = 2001-09-09 02:46:39 A__2J  3600  dst 0  type 0",
+                  "  1000000000  2001-09-09 01:46:40 UT = 2001-09-09 03:46:40 B_C_  7200  dst 1  type 1",
+                  "  1099999999  2004-11-09 11:33:19 UT = 2004-11-09 13:33:19 B_C_  7200  dst 1  type 1",
+                  "  1100000000  2004-11-09 11:33:20 UT = 2004-11-09 12:33:20 A__2J  3600  dst 0  type 0",
+              }));
+}
+
 TEST(Zone, TransitionAtTheStartOfTheRangeHasOneSide) {
     scoped_zone_dir fixture;
     tzif_description zone;
@@ -77,6 +111,40 @@ TEST(Zone, TransitionAtTheStartOfTheRangeHasOneSide) {
                   "  86399       1970-01-01 23:59:59 UT = 1970-01-01 21:59:59 XXX  -7200  dst 0  type 1",
                   "  86400       1970-01-02 00:00:00 UT = 1970-01-01 23:00:00 WWW  -3600  dst 0  type 0",
               }));
+}
+
+// The data line names the block the file gave, in explain's words; a zone
+// from a TZ string has no file and no such line.
+TEST(Zone, SaysWhichDataBlockWasUsed) {
+    struct row {
+        const char* name;
+        char version;
+        std::optional<std::size_t> cut;
+        const char* data;
+    };
+    const row rows[] = {
+        {"version 1", '\0', std::nullopt, "data: version 1 only"},
+        {"version 2", '2', std::nullopt, "data: version-2 data used"},
+        {"second block cut", '2', 155,
+         "data: version-2 data refused at byte 155: the counts require 156 bytes, but the file "
+         "has 155; version-1 data used"},
+    };
+    scoped_zone_dir fixture;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tzif_description zone = ztime::testing::two_change_zone();
+        zone.version = r.version;
+        zone.truncate_to = r.cut;
+        fixture.write("Fixture/Data", build_tzif(zone));
+        tool_run run = run_ztime({"zone", "--zonedir", fixture.path(), "--tz", ":Fixture/Data"});
+        std::vector<std::string> lines = lines_of(run.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], r.data);
+    }
+    tool_run run = run_ztime({"zone", "--tz", "JST-9"});
+    std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("types:", 0), 0u) << lines[1];
 }
 
 TEST(Zone, FromAndToKeepTheTransitionsOfThoseUtcYears) {

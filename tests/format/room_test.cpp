@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "format/format.h"
+#include "zone/engine.h"
 #include "format_cases.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>  // setenv, unsetenv
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -91,10 +92,10 @@ TEST(ReadFile, DevEnvPathsAndTheBuffer) {
         // An unset variable stands for nothing.
         {"/dev/env/ZTIME_TEST_UNSET" + files.path() + "/rest/file", 16, ztime::file_status::ok,
          "hello"},
-        {"/dev/env/ZTIME_TEST_ROOT/rest/missing", 16, ztime::file_status::open_failed, ""},
-        {"/dev/env/ZTIME_TEST_ROOT", 16, ztime::file_status::read_failed, ""},  // a directory
-        {"/dev/env/ZTIME_TEST_UNSET", 16, ztime::file_status::open_failed, ""},  // the empty path
-        {"", 16, ztime::file_status::open_failed, ""},
+        {"/dev/env/ZTIME_TEST_ROOT/rest/missing", 16, ztime::file_status::not_found, ""},
+        {"/dev/env/ZTIME_TEST_ROOT", 16, ztime::file_status::not_regular, ""},  // a directory
+        {"/dev/env/ZTIME_TEST_UNSET", 16, ztime::file_status::not_found, ""},  // the empty path
+        {"", 16, ztime::file_status::not_found, ""},
         {files.path() + "/rest/file", 3, ztime::file_status::ok, "hel"},  // the buffer is full
         {files.path() + "/rest/empty", 16, ztime::file_status::ok, ""},
     };
@@ -108,6 +109,31 @@ TEST(ReadFile, DevEnvPathsAndTheBuffer) {
         }
     }
     ::unsetenv("ZTIME_TEST_ROOT");
+}
+
+// The errno of a failed open names the status; tests/zone opens real files
+// for most of them, but a test run as root cannot be denied a file.
+TEST(ReadFile, OpenFailureStatusFromErrno) {
+    struct row {
+        int error_number;
+        ztime::file_status status;
+    };
+    const row rows[] = {
+        {ENOENT, ztime::file_status::not_found},
+        {ENOTDIR, ztime::file_status::not_found},
+        {EACCES, ztime::file_status::permission_denied},
+        {EPERM, ztime::file_status::permission_denied},
+        {ELOOP, ztime::file_status::too_many_links},
+        {ENXIO, ztime::file_status::not_regular},  // a socket
+        {ENODEV, ztime::file_status::not_regular},
+        {ENAMETOOLONG, ztime::file_status::open_failed},
+        {EMFILE, ztime::file_status::open_failed},
+        {0, ztime::file_status::open_failed},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.error_number);
+        EXPECT_EQ(ztime::open_failure_status(r.error_number), r.status);
+    }
 }
 
 }  // namespace

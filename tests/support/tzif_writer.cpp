@@ -59,7 +59,7 @@ struct designation_text {
     std::vector<int> index;  // one per type
 };
 
-designation_text assemble_designations(const tzif_description& zone) {
+designation_text assemble_designations(const tzif_block& zone) {
     designation_text result;
     if (zone.designations) {
         result.text = *zone.designations;
@@ -85,7 +85,7 @@ designation_text assemble_designations(const tzif_description& zone) {
 
 // One header and its data block, with 4-byte times (the version-1 block)
 // or 8-byte times (the block after the second header).
-tzif_block_layout put_block(bytes& out, const tzif_description& zone,
+tzif_block_layout put_block(bytes& out, char version, const tzif_block& zone,
                             const designation_text& designations,
                             const tzif_counts& counts, int time_size) {
     std::vector<tzif_transition> transitions;
@@ -112,7 +112,7 @@ tzif_block_layout put_block(bytes& out, const tzif_description& zone,
     layout.header = out.size();
     const char magic[] = {'T', 'Z', 'i', 'f'};
     out.insert(out.end(), magic, magic + 4);
-    put_byte(out, zone.version);
+    put_byte(out, version);
     out.insert(out.end(), 15, 0);
     put_32(out, count(counts.isutcnt, zone.is_ut.size()));
     put_32(out, count(counts.isstdcnt, zone.is_std.size()));
@@ -158,12 +158,23 @@ bool has_second_block(const tzif_description& zone) {
     return zone.version >= '2';
 }
 
+tzif_block main_block(const tzif_description& zone) {
+    return {zone.transitions, zone.types, zone.leaps, zone.is_std, zone.is_ut,
+            zone.designations};
+}
+
 bytes build(const tzif_description& zone, tzif_layout* layout) {
-    const designation_text designations = assemble_designations(zone);
+    const tzif_block main = main_block(zone);
+    const designation_text designations = assemble_designations(main);
     bytes image;
-    layout->v1 = put_block(image, zone, designations, zone.v1_counts, 4);
+    if (zone.v1_block) {
+        layout->v1 = put_block(image, zone.version, *zone.v1_block,
+                               assemble_designations(*zone.v1_block), zone.v1_counts, 4);
+    } else {
+        layout->v1 = put_block(image, zone.version, main, designations, zone.v1_counts, 4);
+    }
     if (has_second_block(zone)) {
-        layout->v2 = put_block(image, zone, designations, zone.v2_counts, 8);
+        layout->v2 = put_block(image, zone.version, main, designations, zone.v2_counts, 8);
         layout->footer = image.size();
         image.push_back('\n');
         image.insert(image.end(), zone.footer.begin(), zone.footer.end());
@@ -173,7 +184,47 @@ bytes build(const tzif_description& zone, tzif_layout* layout) {
     return image;
 }
 
+std::size_t block_end(const bytes& image, std::size_t header, std::size_t time_size) {
+    if (image.size() < header + 44) {
+        throw std::invalid_argument("no whole header at byte " + std::to_string(header));
+    }
+    std::size_t end = header + 44;
+    // isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt
+    const std::size_t sizes[] = {1, 1, time_size + 4, time_size + 1, 6, 1};
+    for (std::size_t field = 0; field < 6; ++field) {
+        std::uint32_t count = 0;
+        for (std::size_t i = 0; i < 4; ++i) count = count << 8 | image[header + 20 + 4 * field + i];
+        end += std::size_t(count) * sizes[field];
+    }
+    return end;
+}
+
 }  // namespace
+
+tzif_block slim_v1_block() {
+    tzif_block block;
+    block.types = {{0, 0, ""}};
+    block.types[0].abbrev_index = 0;
+    block.designations = std::string(1, '\0');
+    return block;
+}
+
+std::vector<unsigned char> slim_form(const std::vector<unsigned char>& image) {
+    if (image.size() < 44 || image[4] < '2') {
+        throw std::invalid_argument("not a version-2 or later image");
+    }
+    const std::size_t second_header = block_end(image, 0, 4);
+    block_end(image, second_header, 8);
+    tzif_description minimal;
+    minimal.version = '\0';  // the first block alone; the version byte follows
+    const tzif_block slim = slim_v1_block();
+    minimal.types = slim.types;
+    minimal.designations = slim.designations;
+    bytes result = build_tzif(minimal);
+    result[4] = image[4];
+    result.insert(result.end(), image.begin() + std::ptrdiff_t(second_header), image.end());
+    return result;
+}
 
 std::vector<unsigned char> build_tzif(const tzif_description& zone) {
     tzif_layout layout{};

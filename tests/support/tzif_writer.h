@@ -54,6 +54,23 @@ struct tzif_patch {
     unsigned char byte;
 };
 
+// The content of one data block, for a version-1 block unlike the 64-bit
+// block (a slim file's minimal one): times written as 32 bits, the counts
+// following from the vectors unless tzif_description::v1_counts says
+// otherwise, the designation text assembled as described below.
+struct tzif_block {
+    std::vector<tzif_transition> transitions;
+    std::vector<tzif_type> types;
+    std::vector<tzif_leap> leaps;
+    std::vector<int> is_std;
+    std::vector<int> is_ut;
+    std::optional<std::string> designations;
+};
+
+// The version-1 block of a slim file: no transitions, one type of offset 0,
+// one NUL of designation text.
+tzif_block slim_v1_block();
+
 struct tzif_description {
     // '\0' for version 1; from '2' on the image also holds the second
     // header, the 64-bit data block and the footer.
@@ -79,6 +96,10 @@ struct tzif_description {
     // times fit in 32 signed bits; the 64-bit block holds all of them.
     tzif_counts v1_counts;
     tzif_counts v2_counts;
+
+    // Set: the version-1 block holds this instead, and the vectors above
+    // fill the 64-bit block alone.
+    std::optional<tzif_block> v1_block;
 
     // Applied to the finished image, patches first, then the cut.
     std::vector<tzif_patch> patches;
@@ -111,6 +132,12 @@ std::vector<unsigned char> build_tzif(const tzif_description& zone);
 
 // Offsets into the image build_tzif gives for zone, for patches.
 tzif_layout layout_tzif(const tzif_description& zone);
+
+// The slim form of a version-2 or later image: its second header, 64-bit
+// block and footer after a minimal version-1 block (slim_v1_block) under a
+// header with the same version byte. Throws std::invalid_argument for an
+// image without a whole second header.
+std::vector<unsigned char> slim_form(const std::vector<unsigned char>& image);
 
 // Writes image to directory/name, creating the directories on the way, and
 // returns that path. Throws std::runtime_error when the file cannot be made.

@@ -1,6 +1,8 @@
 // The host C library as an oracle for the system's compiled zones: for
 // instants from 1970 to 2037 its localtime_r and ours agree on every field,
-// the offset and the abbreviation, and our mktime inverts our reading.
+// the offset and the abbreviation, and our mktime inverts our reading; so
+// they do from 1970 to 2106 on the slim form of every file, and after 2037
+// on the files that keep explicit changes there.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>  // setenv
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 const std::string ZONEINFO = "/usr/share/zoneinfo";
 // The last instant both sides hold in 32 signed bits: 2038-01-19 03:14:07.
 constexpr ztime::time_t LAST_SIGNED_INSTANT = 2147483647;
+constexpr ztime::time_t LAST_INSTANT = 4294967295u;
 
 bool has_zoneinfo() { return fs::is_directory(ZONEINFO + "/America"); }
 
@@ -40,7 +43,7 @@ void select_zone(const std::string& path) {
     ::tzset();
 }
 
-// A file's transition times from 1970 to 2037, read apart from the engine:
+// A file's transition times from 1970 to 2106, read apart from the engine:
 // those of the version-1 block and those of the 64-bit block (empty for a
 // version-1 file). A fat file has the same in both.
 struct zone_file_times {
@@ -63,7 +66,7 @@ zone_file_times read_transition_times(const std::string& path) {
         const std::size_t count = std::size_t(number(header + 32, 4));
         for (std::size_t k = 0; k < count; ++k) {
             const std::int64_t time = number(header + 44 + k * std::size_t(time_size), time_size);
-            if (time >= 0 && time <= LAST_SIGNED_INSTANT) out->push_back(ztime::time_t(time));
+            if (time >= 0 && time <= LAST_INSTANT) out->push_back(ztime::time_t(time));
         }
         std::size_t end = header + 44;
         const int sizes[] = {1, 1, time_size + 4, time_size + 1, 6, 1};  // isut ... char
@@ -201,27 +204,30 @@ std::string check_mktime(ztime::time_t instant, const ztime::tm& reading,
            why;
 }
 
-// Instants to look at in the zone selected from a file: every change from
-// 1970 to 2037 in either block and the seconds on either side, every leap
-// second of the rules and the seconds around it, and a spread of random
-// instants.
+// Instants from first to last to look at in the zone selected from a file:
+// every change in either block and in the rule set (the footer's too) and
+// the seconds on either side, every leap second of the rules and the
+// seconds around it, and a spread of random instants.
 std::vector<ztime::time_t> instants_to_check(const zone_file_times& times, std::mt19937& random,
-                                             int random_count) {
+                                             int random_count,
+                                             ztime::time_t first = 0,
+                                             ztime::time_t last = LAST_SIGNED_INSTANT) {
     std::vector<ztime::time_t> centres = times.version_one;
     centres.insert(centres.end(), times.sixty_four_bit.begin(), times.sixty_four_bit.end());
-    for (int i = 0; i < ztime::local_rules.leap_count; ++i) {
-        centres.push_back(ztime::local_rules.leaps[i].leap_time);
-    }
+    const ztime::zone_rules& rules = ztime::local_rules;
+    centres.insert(centres.end(), rules.transition_times,
+                   rules.transition_times + rules.transition_count);
+    for (int i = 0; i < rules.leap_count; ++i) centres.push_back(rules.leaps[i].leap_time);
     std::sort(centres.begin(), centres.end());
     centres.erase(std::unique(centres.begin(), centres.end()), centres.end());
     std::vector<ztime::time_t> instants;
     for (ztime::time_t centre : centres) {
-        if (centre > LAST_SIGNED_INSTANT - 1) continue;
+        if (centre < first || centre > last - 1) continue;
         if (centre > 0) instants.push_back(centre - 1);
         instants.push_back(centre);
         instants.push_back(centre + 1);
     }
-    std::uniform_int_distribution<ztime::time_t> any_instant(0, LAST_SIGNED_INSTANT);
+    std::uniform_int_distribution<ztime::time_t> any_instant(first, last);
     for (int i = 0; i < random_count; ++i) instants.push_back(any_instant(random));
     return instants;
 }
@@ -302,9 +308,6 @@ TEST(HostAgreement, LeapSecondsOfTheRightZones) {
 // engine, recognised from the file or from the difference itself.
 const char* const REFUSED_FILE =
     "the reader refuses the file (a count beyond the record's limits) and reads UTC";
-const char* const SLIM_FILE =
-    "the version-1 block holds fewer changes than the 64-bit block (a slim file): the "
-    "engine reads only the first, then the footer";
 const char* const CLEANED_ABBREVIATION =
     "the abbreviation is cleaned when published: bytes other than letters, digits, space, "
     "':', '+', '-', '.' and '_' become '_', and it is cut after 16";
@@ -323,30 +326,30 @@ std::string published(std::string abbreviation) {
 
 struct tally {
     int instants = 0;
+    int differing = 0;  // readings that differ from the host's, for whatever cause
     std::map<std::string, int> by_cause;
     std::map<std::string, int> unexplained;  // by file
     std::vector<std::string> examples;       // the first few unexplained
 };
 
 void walk_zone_file(const std::string& path, std::mt19937& random, int random_count,
-                    tally* result) {
+                    tally* result, ztime::time_t first = 0,
+                    ztime::time_t last = LAST_SIGNED_INSTANT) {
     static ztime::zone_rules scratch;
     const bool refused = ztime::load_zone_file_explained(path.c_str(), &scratch, 1).reason !=
                          ztime::zone_reason::loaded;
     const zone_file_times times = read_transition_times(path);
-    const bool slim = !times.sixty_four_bit.empty() && times.version_one != times.sixty_four_bit;
     select_zone(path);
-    for (ztime::time_t instant : instants_to_check(times, random, random_count)) {
+    for (ztime::time_t instant : instants_to_check(times, random, random_count, first, last)) {
         ++result->instants;
         const comparison c = compare_with_host(instant);
         const char* cause = nullptr;
         std::string problem = c.differences;
+        if (!problem.empty()) ++result->differing;
         if (problem.empty()) {
             problem = check_mktime(instant, c.ours);
         } else if (refused) {
             cause = REFUSED_FILE;
-        } else if (slim) {
-            cause = SLIM_FILE;
         } else if (problem.rfind(" zone ", 0) == 0 && c.host.tm_zone != nullptr &&
                    c.ours.tm_zone_name != nullptr &&
                    published(c.host.tm_zone) == c.ours.tm_zone_name) {
@@ -388,11 +391,66 @@ TEST(HostAgreement, EveryZoneFileOfTheSystem) {
     for (const std::string& path : files) walk_zone_file(path, random, 100, &result);
     std::printf("%zu zone files, %d instants; differences by design:\n", files.size(),
                 result.instants);
-    for (const char* cause : {REFUSED_FILE, SLIM_FILE, CLEANED_ABBREVIATION}) {
+    for (const char* cause : {REFUSED_FILE, CLEANED_ABBREVIATION}) {
         const auto found = result.by_cause.find(cause);
         std::printf("  %6d  %s\n", found == result.by_cause.end() ? 0 : found->second, cause);
     }
     EXPECT_GT(result.instants, 50000);
+    expect_all_explained(result);
+}
+
+std::vector<unsigned char> file_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+}
+
+// Every version-2 or later file of the system in slim form, written here
+// from the fat file (its second header, 64-bit block and footer after a
+// minimal version-1 block), read by both libraries from 1970 to 2106.
+TEST(HostAgreement, EveryZoneFileOfTheSystemInSlimForm) {
+    if (!has_zoneinfo()) GTEST_SKIP() << ZONEINFO << " is not installed";
+    ztime::testing::scoped_zone_dir zones;
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(ZONEINFO)) {
+        if (entry.is_symlink() || !entry.is_regular_file() || !is_tzif(entry.path())) continue;
+        const std::vector<unsigned char> image = file_bytes(entry.path().string());
+        if (image.size() < 44 || image[4] < '2') continue;
+        const std::string name = fs::relative(entry.path(), ZONEINFO).string();
+        files.push_back(zones.write(name, ztime::testing::slim_form(image)));
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 300u);
+    std::mt19937 random(2106);
+    tally result;
+    for (const std::string& path : files) {
+        walk_zone_file(path, random, 100, &result, 0, LAST_INSTANT);
+    }
+    std::printf("%zu slim zone files, %d instants, %d readings differ from the host's\n",
+                files.size(), result.instants, result.differing);
+    EXPECT_GT(result.instants, 100000);
+    expect_all_explained(result);
+}
+
+// Zones whose 64-bit block keeps explicit changes after 2037 (Morocco's
+// yearly Ramadan change, Palestine's), read from their fat files.
+TEST(HostAgreement, ExplicitChangesAfter2037) {
+    if (!has_zoneinfo()) GTEST_SKIP() << ZONEINFO << " is not installed";
+    std::mt19937 random(2087);
+    tally result;
+    for (const char* zone : {"Asia/Gaza", "Asia/Hebron", "Africa/Casablanca", "Africa/El_Aaiun"}) {
+        SCOPED_TRACE(zone);
+        const std::string path = ZONEINFO + "/" + zone;
+        if (!fs::exists(path)) continue;
+        const zone_file_times times = read_transition_times(path);
+        EXPECT_GT(std::count_if(times.sixty_four_bit.begin(), times.sixty_four_bit.end(),
+                                [](ztime::time_t t) { return t > LAST_SIGNED_INSTANT; }),
+                  0);
+        walk_zone_file(path, random, 500, &result, LAST_SIGNED_INSTANT + 1, LAST_INSTANT);
+    }
+    std::printf("%d instants after 2037, %d readings differ from the host's\n", result.instants,
+                result.differing);
+    EXPECT_GT(result.instants, 0);
     expect_all_explained(result);
 }
 
@@ -411,12 +469,13 @@ TEST(HostAgreement, DifferencesByDesignAreRecognised) {
         too_many.transitions.push_back({100000000 + 100000 * std::int64_t(k), k % 2});
     }
 
-    // Daylight saving for June 1990 only, then the footer's rule; the
-    // version-1 block holds only the standard type.
+    // Daylight saving from 1990 only, the footer's rule after it; the
+    // version-1 block holds only the standard type. A reader of that block
+    // alone would put the footer's rule in force from 1970.
     tzif_description history;
     history.version = '2';
     history.types = {{-18000, 0, "EST"}, {-14400, 1, "EDT"}};
-    history.transitions = {{644223600, 1}, {646815600, 0}};
+    history.transitions = {{637138800, 1}, {657698400, 0}};
     history.footer = "EST5EDT,M3.2.0,M11.1.0";
     tzif_description slim_start = history;
     slim_start.types = {{-18000, 0, "EST"}};
@@ -431,20 +490,25 @@ TEST(HostAgreement, DifferencesByDesignAreRecognised) {
     struct row {
         const char* name;
         std::vector<unsigned char> image;
-        const char* cause;
+        const char* cause;  // null: no difference at all
     };
     const row rows[] = {
         {"Unclean", ztime::testing::build_tzif(unclean), CLEANED_ABBREVIATION},
         {"TooMany", ztime::testing::build_tzif(too_many), REFUSED_FILE},
-        {"Slim", slim, SLIM_FILE},
+        {"Slim", slim, nullptr},
     };
     std::mt19937 random(7);
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         tally result;
-        walk_zone_file(zones.write(r.name, r.image), random, 200, &result);
-        EXPECT_GT(result.by_cause[r.cause], 0);
-        EXPECT_EQ(result.by_cause.size(), 1u);
+        walk_zone_file(zones.write(r.name, r.image), random, 200, &result, 0, LAST_INSTANT);
+        if (r.cause == nullptr) {
+            EXPECT_EQ(result.differing, 0);
+            EXPECT_TRUE(result.by_cause.empty());
+        } else {
+            EXPECT_GT(result.by_cause[r.cause], 0);
+            EXPECT_EQ(result.by_cause.size(), 1u);
+        }
         expect_all_explained(result);
     }
 }

@@ -22,6 +22,7 @@ using ztime::zone_reason;
 using ztime::zone_rules;
 using ztime::testing::build_tzif;
 using ztime::testing::layout_tzif;
+using ztime::testing::scoped_zone_dir;
 using ztime::testing::tzif_description;
 using ztime::testing::tzif_layout;
 using ztime::testing::tzif_transition;
@@ -67,10 +68,11 @@ void with_types(tzif_description& zone, std::size_t n) {
 }
 
 // Designation text of exactly n bytes: the entries with_types names, then
-// filler.
-void with_designations(tzif_description& zone, std::size_t n) {
+// filler that ends in a NUL, or with terminated false ends without one.
+void with_designations(tzif_description& zone, std::size_t n, bool terminated = true) {
     std::string text = "EST\0EDT\0X\0"s;
     text.resize(n, 'x');
+    if (terminated) text.back() = '\0';
     zone.designations = text;
 }
 
@@ -509,6 +511,26 @@ TEST(DecodeZoneImage, FooterOutcomes) {
         {"abbreviations would need 51 bytes",
          [](tzif_description& z) { with_designations(z, 43); }, 1,
          footer_outcome::abbrevs_too_long, 2, 2, 43},
+        // A NUL goes before the footer's names, and counts, when the file's
+        // text lacks its last one or a type names the empty name after it.
+        {"unterminated text: 50 bytes with its NUL",
+         [](tzif_description& z) { with_designations(z, 41, false); }, 1,
+         footer_outcome::merged, 4, 186, 50},
+        {"unterminated text: 51 bytes with its NUL",
+         [](tzif_description& z) { with_designations(z, 42, false); }, 1,
+         footer_outcome::abbrevs_too_long, 2, 2, 42},
+        {"the empty name at the end: 50 bytes with its NUL",
+         [](tzif_description& z) {
+             with_designations(z, 41);
+             z.types[1].abbrev_index = 41;
+         },
+         1, footer_outcome::merged, 4, 186, 50},
+        {"the empty name at the end: 51 bytes with its NUL",
+         [](tzif_description& z) {
+             with_designations(z, 42);
+             z.types[1].abbrev_index = 42;
+         },
+         1, footer_outcome::abbrevs_too_long, 2, 2, 42},
         {"no file transitions: all the footer's",
          [](tzif_description& z) { z.transitions.clear(); }, 1, footer_outcome::merged, 4, 272,
          16},
@@ -518,11 +540,15 @@ TEST(DecodeZoneImage, FooterOutcomes) {
         {"1200 file transitions take the types only",
          [](tzif_description& z) { z.transitions = ascending(1200); }, 1,
          footer_outcome::merged, 4, 1200, 16},
-        // The clean-up leaves the second disorder: the file ends at the last
-        // instant, and no footer transition lies after it.
+        // The version-1 clean-up leaves the second disorder: the file ends at
+        // the last instant, and no footer transition lies after it. A second
+        // header without its magic keeps the version-1 data in force.
         {"footer transitions all at or before the file's last",
-         [](tzif_description& z) { z.transitions = {{-100, 0}, {50, 1}, {-1, 0}}; }, 1,
-         footer_outcome::merged, 4, 3, 16},
+         [](tzif_description& z) {
+             z.transitions = {{-100, 0}, {50, 1}, {-1, 0}};
+             z.patches = {{ztime::testing::layout_tzif(z).v2->header, 'X'}};
+         },
+         1, footer_outcome::merged, 4, 3, 16},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -659,6 +685,62 @@ TEST(DecodeZoneImage, FooterFromItsLastYearsKeepsTheWholeExpansionsTail) {
         ++merged_zones;
     }
     if (merged_zones == 0) GTEST_SKIP() << "no zone file with a merged footer on this system";
+}
+
+// The footer's names go after the file's text, past a NUL of their own when
+// the file's last name has none ("ABC" would read "ABCXYZ") or when a type
+// names the empty abbreviation at the end of the text (it would read "XYZ").
+// Each zone is read through localtime on both sides of the footer's first
+// transition taken: 2001-11-04 06:00 UTC, after the file's last at
+// 1000000000 (2001-09-09).
+TEST(DecodeZoneImage, FooterMergeKeepsEveryAbbreviation) {
+    struct reading {
+        ztime::time_t instant;
+        const char* abbrev;
+    };
+    struct row {
+        const char* name;
+        std::vector<tzif_type> types;
+        std::string designations;
+        std::vector<tzif_transition> transitions;
+        std::vector<reading> readings;
+    };
+    constexpr ztime::time_t FOOTER_FIRST = 1004853600;  // XYZ from then on
+    const row rows[] = {
+        {"the last name has no NUL",
+         {{-18000, 0, "ABC", 0}},
+         "ABC",
+         {{1000000000, 0}},
+         {{999999999, "ABC"}, {FOOTER_FIRST - 1, "ABC"}, {FOOTER_FIRST, "XYZ"}}},
+        {"a type names the empty name at the end",
+         {{-18000, 0, "ABC"}, {-14400, 1, "", 4}},
+         "ABC\0"s,
+         {{900000000, 0}, {1000000000, 1}},
+         {{999999999, "ABC"}, {FOOTER_FIRST - 1, ""}, {FOOTER_FIRST, "XYZ"}}},
+    };
+    scoped_zone_dir zones;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tzif_description zone;
+        zone.version = '2';
+        zone.types = r.types;
+        zone.designations = r.designations;
+        zone.transitions = r.transitions;
+        zone.footer = "XYZ5XDT,M3.2.0,M11.1.0";
+        const image_bytes image = build_tzif(zone);
+        auto rules = dirty_rules();
+        ASSERT_EQ(decode(image, rules.get(), 1).footer, footer_outcome::merged);
+        ASSERT_EQ(rules->transition_times[r.transitions.size()], FOOTER_FIRST);
+
+        const std::string path = zones.write(std::string("Merge_") + r.name[2], image);
+        ASSERT_EQ(ztime::putenv(("TZ=:" + path).c_str()), 0);
+        for (const reading& expected : r.readings) {
+            SCOPED_TRACE(expected.instant);
+            const ztime::tm* local = ztime::localtime(&expected.instant);
+            ASSERT_NE(local, nullptr);
+            EXPECT_STREQ(local->tm_zone_name, expected.abbrev);
+        }
+    }
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST(ZoneFilePath, NamesTakenUnchangedOrJoined) {
         {":", "", zone_reason::not_found},
         // Only one ':' is skipped: the second is part of the name.
         {"::Plain_Zone", "$D/:Plain_Zone", zone_reason::loaded},
-        {"$D", "$D", zone_reason::read_failed},  // a directory opens but does not read
+        {"$D", "$D", zone_reason::not_regular_file},  // a directory is refused before a read
     };
     scoped_zone_dir zones;
     for (const char* name : {"Plain_Zone", "\\Plain_Zone", "x:y", "c:Plain_Zone", ":Plain_Zone"}) {

@@ -1,8 +1,9 @@
-// tzset: which zone is local time, and the abbreviations it publishes.
+// tzset: which zone is local time, and the abbreviations it publishes; the
+// zone directory of the run, and the loads through it.
 #include <cstring>
 
 #include "platform/environment.h"
-#include "zone/engine.h"
+#include "posix/posix_state.h"
 
 namespace ztime {
 
@@ -17,11 +18,23 @@ zone_event_sink zone_events = nullptr;
 
 namespace {
 
-constexpr char UTC_NAME[] = "GMT";
-// The one abbreviation that is never cut: the text of a zone file that
-// tells the user to set the local zone.
-constexpr char EXEMPT_ABBREV[] = "Local time zone must be set--see zic manual page";
-constexpr char REPLACEMENT_CHARACTER = '_';
+// The zone directory of the current run: built at the first relative load
+// of each run, and again while it is empty (an empty TZDIR makes it so,
+// and the environment is then looked at again).
+struct zone_directory_cache {
+    zone_directory_text directory;
+    int run;  // 0 matches no run, so the first load builds it
+};
+zone_directory_cache zone_dir;
+
+const zone_directory_text& run_zone_directory() {
+    if (zone_dir.run != run_number || zone_dir.directory.length == 0) {
+        zone_dir.run = run_number;
+        find_zone_directory(&zone_dir.directory);
+    }
+    return zone_dir.directory;
+}
+
 
 void report(zone_event_kind kind, const char* text) {
     if (zone_events == nullptr) return;
@@ -38,22 +51,6 @@ bool equal_apart_from_case(const char* first, const char* second) {
         if (fold_case(*first) != fold_case(*second)) return false;
     }
     return *first == *second;
-}
-
-bool allowed_in_abbrev(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == ' ' || c == ':' || c == '+' || c == '-' || c == '.' || c == '_';
-}
-
-// UTC for an empty TZ, built without reading any file.
-void build_empty_value_utc(zone_rules* rules) {
-    rules->leap_count = 0;
-    rules->transition_count = 0;
-    rules->type_count = 1;
-    rules->types[0] = local_time_type{0, 0, 0, 0, 0};
-    std::memcpy(rules->abbrevs, UTC_NAME, sizeof UTC_NAME);
-    rules->abbrev_length = sizeof UTC_NAME;
-    rules->default_type = 0;
 }
 
 void fall_back_to_utc(const char* value) {
@@ -118,7 +115,39 @@ void select_default_zone() {
 }
 
 void load_utc_rules(zone_rules* rules) {
-    if (load_zone_file(UTC_NAME, rules, 1) != 0) parse_tz_rule(UTC_NAME, rules, 1);
+    load_context context = process_load_context();
+    load_utc_rules(context, rules);
+}
+
+const char* zone_directory() { return run_zone_directory().text; }
+
+load_context process_load_context() {
+    return load_context{nullptr, run_zone_directory, zone_events, 0};
+}
+
+zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, int want_footer) {
+    load_context context = process_load_context();
+    return load_zone_file(context, name, rules, want_footer);
+}
+
+int load_zone_file(const char* name, zone_rules* rules, int want_footer) {
+    return load_zone_file_explained(name, rules, want_footer).reason == zone_reason::loaded ? 0
+                                                                                             : -1;
+}
+
+zone_load_result decode_zone_image(const unsigned char* image, std::size_t length,
+                                   zone_rules* rules, int want_footer) {
+    load_context context = process_load_context();
+    return decode_zone_image(context, image, length, rules, want_footer);
+}
+
+tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int last_ditch) {
+    load_context context = process_load_context();
+    return parse_tz_rule(context, text, rules, last_ditch);
+}
+
+int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
+    return parse_tz_rule_explained(text, rules, last_ditch).reason == tz_reason::accepted ? 0 : -1;
 }
 
 void publish_zone_names() {
@@ -136,17 +165,7 @@ void publish_zone_names() {
         tzname[type.is_dst] = rules.abbrevs + type.abbrev_index;
     }
 
-    for (int i = 0; i < rules.abbrev_length; ++i) {
-        unsigned char c = static_cast<unsigned char>(rules.abbrevs[i]);
-        if (c != '\0' && !allowed_in_abbrev(c)) rules.abbrevs[i] = REPLACEMENT_CHARACTER;
-    }
-    for (int t = 0; t < rules.type_count; ++t) {
-        char* abbrev = rules.abbrevs + rules.types[t].abbrev_index;
-        if (std::strlen(abbrev) > std::size_t(MAX_PUBLISHED_ABBREV) &&
-            std::strcmp(abbrev, EXEMPT_ABBREV) != 0) {
-            abbrev[MAX_PUBLISHED_ABBREV] = '\0';
-        }
-    }
+    clean_abbreviations(&rules);
 }
 
 }  // namespace ztime

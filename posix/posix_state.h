@@ -1,0 +1,94 @@
+// The POSIX face: one local zone for the process, chosen from TZ. Every
+// process-wide object of the library is declared here, and only the files
+// of posix/ (and the platform layer) touch them; the core they call
+// (zone/core.h, format/format.h) takes everything as arguments.
+#ifndef ZTIME_POSIX_POSIX_STATE_H
+#define ZTIME_POSIX_POSIX_STATE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/format.h"
+#include "zone/core.h"
+#include "ztime/ztime.h"
+
+namespace ztime {
+
+// ---- Zone selection -------------------------------------------------------
+
+constexpr int TZ_CACHE_SIZE = 256;
+
+// The local and the UTC rule set of the process: the record a zone value
+// holds, zero-filled until the first selection (UTC with an empty
+// abbreviation), as localtime_r before any tzset reads it.
+extern zone_rules local_rules;
+extern zone_rules utc_rules;
+
+extern char placeholder_abbrev[4];
+extern char tz_value_cache[TZ_CACHE_SIZE];
+extern int local_source;
+extern int env_change_seen;
+
+// Who hears about each step of a selection: the tool's sink, else null.
+extern zone_event_sink zone_events;
+
+// tzset with its first step: returns at once while the zone is current and
+// the environment's change counter has not moved. localtime and mktime call
+// it before every conversion.
+void tzset_if_changed();
+void select_default_zone();
+void load_utc_rules(zone_rules* rules);
+void publish_zone_names();
+
+// ---- Loading through the process's zone directory and event sink -----------
+
+// The zone directory of this run, built from the environment on first use.
+const char* zone_directory();
+
+// A context over this run's zone directory and zone_events.
+load_context process_load_context();
+
+// The core's loads with the process's context. 0 or -1 where the result is
+// an int.
+int load_zone_file(const char* name, zone_rules* rules, int want_footer);
+zone_load_result load_zone_file_explained(const char* name, zone_rules* rules,
+                                          int want_footer);
+zone_load_result decode_zone_image(const unsigned char* image,
+                                   std::size_t length, zone_rules* rules,
+                                   int want_footer);
+int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch);
+tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules,
+                                        int last_ditch);
+
+// ---- Instant to broken-down time ------------------------------------------
+
+extern tm localtime_result;
+extern tm gmtime_result;
+extern int utc_rules_loaded;
+
+// The local reading under local_rules; writes tzname.
+tm* local_to_broken_down(const time_t* instant, tm* result);
+tm* utc_to_broken_down(const time_t* instant, tm* result);
+
+// ---- Broken-down time to instant ------------------------------------------
+
+// The core's search under local_rules, writing tzname.
+time_t find_instant_pass(tm* record, int* success, int carry_seconds);
+time_t find_instant(tm* record, int* success);
+
+// ---- The POSIX strftime's output state --------------------------------------
+
+// Where the next character goes, and the bytes left with the one the
+// terminator needs; shared by every level of a composite's expansion.
+extern char* out_cursor;
+extern std::size_t out_room;
+extern char number_scratch[NUMBER_SCRATCH_SIZE];
+
+// The formatter's pieces over out_cursor, out_room and number_scratch.
+std::size_t expand_format(const char* format, const tm* record, int upper_case);
+int emit_text(const char* text, int upper_case);
+int emit_number(std::int64_t value, int width, char fill);
+
+}  // namespace ztime
+
+#endif  // ZTIME_POSIX_POSIX_STATE_H

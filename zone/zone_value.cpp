@@ -1,0 +1,316 @@
+// Zones as values: a rule set held in the caller's zone object, loaded the
+// way tzset loads the local zone, converted both ways without touching
+// anything but the arguments.
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "format/format.h"
+#include "zone/core.h"
+
+namespace ztime {
+
+static_assert(sizeof(zone_rules) <= ZONE_SIZE, "a zone value holds a whole rule set");
+static_assert(alignof(zone_rules) <= 8, "a zone value's storage is 8-byte aligned");
+
+namespace {
+
+constexpr char VALUE_UTC_NAME[] = "UTC";
+
+// A load's context: the zone directory the environment names now, no
+// listener.
+struct value_load {
+    zone_directory_text directory;
+    load_context context;
+    value_load() : context{&directory, nullptr, nullptr, 0} { find_zone_directory(&directory); }
+};
+
+zone_status status_of_file(zone_reason reason) {
+    switch (reason) {
+        case zone_reason::loaded: return zone_status::ok;
+        case zone_reason::path_too_long: return zone_status::path_too_long;
+        case zone_reason::not_found: return zone_status::not_found;
+        case zone_reason::permission_denied: return zone_status::permission_denied;
+        case zone_reason::too_many_links: return zone_status::too_many_links;
+        case zone_reason::open_failed: return zone_status::open_failed;
+        case zone_reason::not_regular_file: return zone_status::not_regular_file;
+        case zone_reason::read_failed:
+        case zone_reason::close_failed: return zone_status::read_failed;
+        default: return zone_status::file_refused;
+    }
+}
+
+zone_result file_result(const zone_load_result& load, zone_status refused_as) {
+    zone_result result{};
+    result.status = status_of_file(load.reason);
+    if (result.status == zone_status::file_refused) {
+        result.status = refused_as;
+        result.position = load.offset;
+        result.check = int(load.reason);
+    }
+    result.file_status = result.status;
+    return result;
+}
+
+zone_result tz_result(const tz_parse_result& parse) {
+    zone_result result{};
+    if (parse.reason != tz_reason::accepted) {
+        result.status = zone_status::tz_string_refused;
+        result.position = std::int32_t(parse.position);
+        result.check = int(parse.reason);
+    }
+    return result;
+}
+
+// What a load leaves in the zone: on success the zone as a selection shows
+// it, on failure UTC as tzset falls back to it.
+zone_result settle(load_context& context, zone_rules* rules, const zone_result& result) {
+    if (result.status != zone_status::ok) load_utc_rules(context, rules);
+    clean_abbreviations(rules);
+    return result;
+}
+
+const char* file_check_text(int check) {
+    switch (zone_reason(check)) {
+        case zone_reason::too_short: return "the data is shorter than a 44-byte header";
+        case zone_reason::leap_count_bad: return "the leap record count is not within 0..50";
+        case zone_reason::type_count_bad: return "the type count is not within 1..256";
+        case zone_reason::transition_count_bad:
+            return "the transition count is not within 0..1200";
+        case zone_reason::abbrev_chars_bad:
+            return "the abbreviation byte count is not within 0..50";
+        case zone_reason::isstd_count_bad:
+            return "the standard/wall indicator count is neither 0 nor the type count";
+        case zone_reason::isut_count_bad:
+            return "the UT/local indicator count is neither 0 nor the type count";
+        case zone_reason::data_short: return "there are fewer bytes than the counts require";
+        case zone_reason::transition_type_bad:
+            return "a transition names a type past the type count";
+        case zone_reason::dst_flag_bad: return "a daylight flag is neither 0 nor 1";
+        case zone_reason::abbrev_index_bad:
+            return "an abbreviation index lies past the abbreviation bytes";
+        case zone_reason::isstd_bad: return "a standard/wall indicator is neither 0 nor 1";
+        case zone_reason::isut_bad: return "a UT/local indicator is neither 0 nor 1";
+        default: return "a check failed";
+    }
+}
+
+const char* tz_check_text(int check) {
+    switch (tz_reason(check)) {
+        case tz_reason::unterminated_std_name: return "the standard name's '<' has no '>'";
+        case tz_reason::missing_std_offset: return "no offset follows the standard name";
+        case tz_reason::bad_std_offset:
+            return "the standard offset is not [+|-]hh[:mm[:ss]] with hours 0-167";
+        case tz_reason::unterminated_dst_name: return "the daylight name's '<' has no '>'";
+        case tz_reason::bad_dst_offset:
+            return "the daylight offset is not [+|-]hh[:mm[:ss]] with hours 0-167";
+        case tz_reason::junk_after_dst_offset:
+            return "neither ',' nor the end follows the daylight part";
+        case tz_reason::bad_start_date: return "the start date is not Jn, n or Mm.w.d[/time]";
+        case tz_reason::missing_end_date: return "no ',' and end date follow the start date";
+        case tz_reason::bad_end_date: return "the end date is not Jn, n or Mm.w.d[/time]";
+        case tz_reason::junk_after_end_date: return "text follows the end date";
+        case tz_reason::names_too_long: return "the two names need more than 51 bytes";
+        default: return "a check failed";
+    }
+}
+
+const char* file_status_text(zone_status status) {
+    switch (status) {
+        case zone_status::ok: return "loaded";
+        case zone_status::not_found: return "zone file not found";
+        case zone_status::permission_denied: return "zone file not opened: permission denied";
+        case zone_status::too_many_links:
+            return "zone file not opened: too many symbolic links";
+        case zone_status::not_regular_file: return "zone file not read: not a regular file";
+        case zone_status::open_failed: return "zone file not opened";
+        case zone_status::read_failed: return "zone file not read: the read failed";
+        case zone_status::path_too_long:
+            return "zone file not opened: the zone directory and the name are too long";
+        case zone_status::file_refused: return "zone file refused";
+        case zone_status::tz_string_refused: return "TZ string refused";
+        case zone_status::image_refused: return "zone image refused";
+    }
+    return "unknown outcome";
+}
+
+// Text appended as snprintf would: what fits, and the whole length counted.
+struct text_builder {
+    char* buffer;
+    std::size_t size;
+    std::size_t length = 0;
+
+    void add(const char* text) {
+        for (; *text != '\0'; ++text, ++length) {
+            if (length + 1 < size) buffer[length] = *text;
+        }
+    }
+    void add_number(std::int64_t value) {
+        char digits[24];
+        char* first = digits + sizeof digits - 1;
+        *first = '\0';
+        std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+        do {
+            *--first = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) *--first = '-';
+        add(first);
+    }
+    std::size_t finish() {
+        if (size > 0) buffer[length < size ? length : size - 1] = '\0';
+        return length;
+    }
+};
+
+}  // namespace
+
+zone_rules& rules_of(zone& value) {
+    return *std::launder(reinterpret_cast<zone_rules*>(&value));
+}
+
+const zone_rules& rules_of(const zone& value) {
+    return *std::launder(reinterpret_cast<const zone_rules*>(&value));
+}
+
+zone::zone() {
+    zone_rules* rules = new (storage_) zone_rules{};
+    rules->type_count = 1;
+    std::memcpy(rules->abbrevs, VALUE_UTC_NAME, sizeof VALUE_UTC_NAME);
+    rules->abbrev_length = sizeof VALUE_UTC_NAME;
+}
+
+zone_result zone::load(const char* value) {
+    value_load load;
+    zone_rules* rules = &rules_of(*this);
+    if (value != nullptr && value[0] == '\0') {
+        build_empty_value_utc(rules);
+        return zone_result{};
+    }
+    zone_result result =
+        file_result(load_zone_file(load.context, value, rules, 1), zone_status::file_refused);
+    // A value that begins with ':' names a zone file, never a TZ string.
+    if (result.status != zone_status::ok && value != nullptr && value[0] != ':') {
+        zone_status file_status = result.status;
+        result = tz_result(parse_tz_rule(load.context, value, rules, 0));
+        result.file_status = file_status;
+    }
+    return settle(load.context, rules, result);
+}
+
+zone_result zone::load_file(const char* name) {
+    value_load load;
+    zone_rules* rules = &rules_of(*this);
+    zone_result result =
+        file_result(load_zone_file(load.context, name, rules, 1), zone_status::file_refused);
+    return settle(load.context, rules, result);
+}
+
+zone_result zone::load_tz_string(const char* text) {
+    value_load load;
+    zone_rules* rules = &rules_of(*this);
+    zone_result result = tz_result(parse_tz_rule(load.context, text != nullptr ? text : "", rules, 0));
+    return settle(load.context, rules, result);
+}
+
+zone_result zone::load_image(const unsigned char* bytes, std::size_t length) {
+    value_load load;
+    zone_rules* rules = &rules_of(*this);
+    if (bytes == nullptr) length = 0;
+    zone_result result = file_result(decode_zone_image(load.context, bytes, length, rules, 1),
+                                     zone_status::image_refused);
+    return settle(load.context, rules, result);
+}
+
+tm* zone::to_local(time_t instant, tm* result) const {
+    if (result == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return ztime::to_local(rules_of(*this), instant, result);
+}
+
+time_t zone::to_instant(tm* record) const {
+    if (record == nullptr) {
+        errno = EINVAL;
+        return MKTIME_FAILURE;
+    }
+    return make_instant(instant_search{rules_of(*this), nullptr}, record);
+}
+
+std::size_t zone::format(char* buffer, std::size_t size, const char* format,
+                         const tm* record) const {
+    if (size != 0 && (buffer == nullptr || format == nullptr || record == nullptr)) {
+        errno = EINVAL;
+        return 0;
+    }
+    char scratch[NUMBER_SCRATCH_SIZE];
+    format_output out{buffer, size, scratch, &rules_of(*this)};
+    return format_time(out, buffer, size, format, record);
+}
+
+int zone::type_count() const { return rules_of(*this).type_count; }
+
+zone_type zone::type(int index) const {
+    const zone_rules& rules = rules_of(*this);
+    if (index < 0 || index >= rules.type_count) return zone_type{0, 0, "", 0, 0};
+    const local_time_type& type = rules.types[index];
+    return zone_type{type.utc_offset, type.is_dst, rules.abbrevs + type.abbrev_index,
+                     type.is_std, type.is_ut};
+}
+
+int zone::transition_count() const { return rules_of(*this).transition_count; }
+
+time_t zone::transition_time(int index) const {
+    const zone_rules& rules = rules_of(*this);
+    return index >= 0 && index < rules.transition_count ? rules.transition_times[index] : 0;
+}
+
+int zone::transition_type(int index) const {
+    const zone_rules& rules = rules_of(*this);
+    return index >= 0 && index < rules.transition_count ? rules.transition_types[index] : -1;
+}
+
+int zone::leap_count() const { return rules_of(*this).leap_count; }
+
+zone_leap zone::leap(int index) const {
+    const zone_rules& rules = rules_of(*this);
+    if (index < 0 || index >= rules.leap_count) return zone_leap{0, 0};
+    return zone_leap{rules.leaps[index].leap_time, rules.leaps[index].correction};
+}
+
+int zone::default_type() const { return rules_of(*this).default_type; }
+
+std::size_t describe(const zone_result& result, char* buffer, std::size_t size) {
+    text_builder text{buffer, size};
+    if (result.status == zone_status::tz_string_refused && result.file_status != zone_status::ok) {
+        // zone::load read the value as a TZ string after the file failed.
+        text.add(file_status_text(result.file_status));
+        text.add("; as a TZ string, refused at character ");
+        text.add_number(result.position);
+        text.add(": ");
+        text.add(tz_check_text(result.check));
+        return text.finish();
+    }
+    text.add(file_status_text(result.status));
+    switch (result.status) {
+        case zone_status::file_refused:
+        case zone_status::image_refused:
+            text.add(" at byte ");
+            text.add_number(result.position);
+            text.add(": ");
+            text.add(file_check_text(result.check));
+            break;
+        case zone_status::tz_string_refused:
+            text.add(" at character ");
+            text.add_number(result.position);
+            text.add(": ");
+            text.add(tz_check_text(result.check));
+            break;
+        default:
+            break;
+    }
+    return text.finish();
+}
+
+}  // namespace ztime
