@@ -22,7 +22,7 @@ constexpr int SECONDS_PER_DAY = 86400;
 constexpr int DEFAULT_TIME_OF_DAY = 7200;
 
 // Days before each month's first: month_lengths summed, common and leap
-// year. A rule is expanded twice a year from 1970 on, every zone switch.
+// year. A rule is expanded twice a year at every zone switch.
 constexpr int days_before_month[2][12] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
@@ -68,11 +68,11 @@ int first_weekday_of_month(int year, int month) {
     return first_weekday;
 }
 
-// rule_instant in full width: the true instant, before it is fitted into
-// the unsigned range.
-std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_date& rule,
-                               int offset) {
-    int is_leap = leap(year);
+// A rule's instant in full width, before it is fitted into the unsigned
+// range, for a year that starts at year_start, leap or not, whose rule month
+// (for Mm.w.d) begins on first_weekday.
+std::int64_t rule_instant_in_year(std::int64_t year_start, int is_leap, const rule_date& rule,
+                                  int offset, int first_weekday) {
     std::int64_t day_start = year_start;
     switch (rule.kind) {
         case RULE_JULIAN_DAY:
@@ -89,7 +89,6 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
             if (rule.month > 1) {
                 day_start += std::int64_t(days_before_month[is_leap][rule.month - 1]) * SECONDS_PER_DAY;
             }
-            int first_weekday = first_weekday_of_month(year, rule.month);
             int day = rule.day - first_weekday;
             if (day < 0) day += 7;
             // Week 5 means the last such weekday: stop at the month's end.
@@ -102,6 +101,22 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
         }
     }
     return day_start + rule.time_of_day + offset;
+}
+
+// rule_instant in full width: the true instant, before it is fitted into
+// the unsigned range.
+std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_date& rule,
+                               int offset) {
+    int first_weekday =
+        rule.kind == RULE_MONTH_WEEK_DAY ? first_weekday_of_month(year, rule.month) : 0;
+    return rule_instant_in_year(year_start, leap(year), rule, offset, first_weekday);
+}
+
+// The weekday of a rule's month's first day in a year that begins day_count
+// days after 1970-01-01, a Thursday; rule from scan_rule.
+int rule_month_first_weekday(std::uint32_t day_count, int is_leap, const rule_date& rule) {
+    if (rule.kind != RULE_MONTH_WEEK_DAY) return 0;
+    return int((day_count + std::uint32_t(days_before_month[is_leap][rule.month - 1]) + 4) % 7);
 }
 
 // Appends a transition, keeping the times ascending within the unsigned
@@ -136,9 +151,17 @@ void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_dat
     rules->default_type = 1;
     std::int64_t year_start = calendar::days_from_civil(first_year, 0, 1) * SECONDS_PER_DAY;
     for (int year = first_year;; ++year) {
+        // The weekdays come from the year's day count, which the year start
+        // holds: no calendar arithmetic per year.
+        int is_leap = leap(year);
+        std::uint32_t day_count = std::uint32_t(year_start / SECONDS_PER_DAY);
         // Daylight time starts on the standard clock and ends on the daylight one.
-        std::int64_t start = rule_instant_wide(year_start, year, start_rule, std_offset);
-        std::int64_t end = rule_instant_wide(year_start, year, end_rule, dst_offset);
+        std::int64_t start =
+            rule_instant_in_year(year_start, is_leap, start_rule, std_offset,
+                                 rule_month_first_weekday(day_count, is_leap, start_rule));
+        std::int64_t end =
+            rule_instant_in_year(year_start, is_leap, end_rule, dst_offset,
+                                 rule_month_first_weekday(day_count, is_leap, end_rule));
         if (start > end) {
             // South of the equator the year begins in daylight time.
             if (year == 1970) rules->default_type = 0;
@@ -148,7 +171,7 @@ void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_dat
             append_transition(rules, start, 0);
             append_transition(rules, end, 1);
         }
-        year_start += std::int64_t(year_lengths[leap(year)]) * SECONDS_PER_DAY;
+        year_start += std::int64_t(year_lengths[is_leap]) * SECONDS_PER_DAY;
         if (year_start > LAST_INSTANT || rules->transition_count > MAX_TRANSITIONS - 2) break;
     }
 }
