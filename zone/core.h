@@ -210,6 +210,14 @@ int choose_default_type(const zone_rules& rules);
 tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rules* rules,
                               int last_ditch);
 
+// A zone file's footer, for a merge that keeps only its transitions after
+// last_transition: the same rules after it as parse_tz_rule gives, from
+// fewer years, and no load of "posixrules" unless the daylight part has no
+// rules. leap_count is 0 then and default_type may differ: the merge takes
+// neither.
+tz_parse_result parse_footer_rule(load_context& context, const char* text, zone_rules* rules,
+                                  time_t last_transition);
+
 // UTC from the zone file "GMT", else built in as "GMT" at offset 0.
 void load_utc_rules(load_context& context, zone_rules* rules);
 

@@ -145,7 +145,9 @@ TEST_F(EmbeddedPosixFace, TheCallSelectsTheZoneAgain) {
 TEST_F(EmbeddedPosixFace, PosixrulesComesFromTheTable) {
     if (!ztime::has_embedded_zone("posixrules")) GTEST_SKIP() << "no posixrules in the table";
     ztime::use_embedded_zones();
-    ztime::tm record = reading("EST5EDT");
+    // A rule-less daylight part that names no zone of the table takes its
+    // dates from "posixrules" ("EST5EDT" itself is a zone of the table).
+    ztime::tm record = reading("XST5XDT");
     EXPECT_EQ(record.tm_utc_offset, -14400);
     bool from_table = false;
     for (const seen_load& load : loads) {
