@@ -30,7 +30,12 @@ enum class zone_dir_origin {
     ztdir_variable,     // the inherited ZTDIR, $ZTDIR/zoneinfo
     system,             // none given: SYSTEM_ZONE_DIR, set as TZDIR
     current_directory,  // none given and no SYSTEM_ZONE_DIR: the engine's "./"
+    embedded_only,      // --tzdb embedded without --zonedir: EMBEDDED_ONLY_ZONE_DIR
 };
+
+// The zone directory of --tzdb embedded without --zonedir: nothing can be
+// opened under it, so the embedded table answers every relative name.
+constexpr char EMBEDDED_ONLY_ZONE_DIR[] = "/dev/null";
 
 struct invocation {
     const char* subcommand = nullptr;
@@ -43,6 +48,7 @@ struct invocation {
     bool strict = false;
     zone_dir_origin zone_dir_from = zone_dir_origin::current_directory;
     const char* zone_dir_option = nullptr;  // as given to --zonedir
+    bool embedded_zones = false;            // --tzdb embedded
     // The first zone selection's steps, for the subcommands that select
     // before they run (see check_fallback).
     std::vector<selection_step> selection;

@@ -228,6 +228,7 @@ int check_fallback(const invocation& call, const std::vector<selection_step>& st
     if (call.zone_dir_option != nullptr) {
         command += " --zonedir " + shell_quoted(call.zone_dir_option);
     }
+    if (call.embedded_zones) command += " --tzdb embedded";
     command += " " + shell_quoted(value);
     return tell(call.strict ? STATUS_NO_ZONE : STATUS_OK, call.subcommand,
                "%sTZ %s selects no zone, so UTC is used (see why: %s)",

@@ -262,6 +262,9 @@ std::string load_text(const selection_step& step) {
         step.load.used_builtin
             ? std::string(open_failure_text(step.load.open_failure)) +
                   "; the built-in \"posixrules\" image stands in: loaded"
+        : step.load.used_embedded
+            ? std::string(open_failure_text(step.load.open_failure)) +
+                  "; the embedded table holds it: loaded"
             : "loaded";
     return text + "; " + second_block_text(step) + footer_text(step.load.footer);
 }
@@ -432,6 +435,10 @@ void print_zone_dir(const invocation& call) {
             break;
         case zone_dir_origin::system:
             why = std::string("the system's: neither TZDIR, ZTDIR nor --zonedir is given");
+            break;
+        case zone_dir_origin::embedded_only:
+            why = "--tzdb embedded without --zonedir: no zone file is found there, so names "
+                  "come from the embedded table";
             break;
         case zone_dir_origin::current_directory:
             why = std::string("the library's default: neither TZDIR, ZTDIR nor --zonedir is "

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "cli/cli.h"
+#ifdef ZTIME_CLI_EMBEDDED_ZONES
+#include "ztime/tzdb.h"
+#endif
 
 namespace ztime::cli {
 
@@ -30,6 +33,9 @@ constexpr char GENERAL_HELP[] =
     "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
     "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
     "                  exists (the library alone would use ./).\n"
+    "  --tzdb SOURCE   where relative zone names come from: 'files' (the zone\n"
+    "                  directory, the default) or 'embedded' (the table compiled\n"
+    "                  into this tool; with --zonedir, after that directory).\n"
     "  --strict        (convert, format, mktime, zone) when TZ is set but selects\n"
     "                  no zone and UTC is used, fail with exit status 3 instead of\n"
     "                  warning on standard error.\n"
@@ -43,7 +49,7 @@ constexpr char GENERAL_HELP[] =
     "(the good lines are still printed); 3 with --strict when TZ falls back to UTC.\n";
 
 constexpr char CONVERT_HELP[] =
-    "usage: ztime convert [--utc] [--tz VALUE] [--zonedir DIR] [INSTANT...]\n"
+    "usage: ztime convert [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [INSTANT...]\n"
     "\n"
     "One line per instant, seven tab-separated columns:\n"
     "  instant  reading (%Y-%m-%d %H:%M:%S)  abbreviation  tm_utc_offset  tm_isdst\n"
@@ -53,7 +59,7 @@ constexpr char CONVERT_HELP[] =
     "Without INSTANT arguments, instants are read one a line from standard input.\n";
 
 constexpr char MKTIME_HELP[] =
-    "usage: ztime mktime [--tz VALUE] [--zonedir DIR] YEAR MONTH DAY HOUR MINUTE SECOND ISDST\n"
+    "usage: ztime mktime [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] YEAR MONTH DAY HOUR MINUTE SECOND ISDST\n"
     "\n"
     "YEAR is the full year, MONTH counts from 1; every field is an int and may lie\n"
     "out of range or be negative (MONTH 13 is January of the next year, DAY 0 the\n"
@@ -62,7 +68,7 @@ constexpr char MKTIME_HELP[] =
     "with exit status 1 when no instant has the reading.\n";
 
 constexpr char FORMAT_HELP[] =
-    "usage: ztime format [--utc] [--tz VALUE] [--zonedir DIR] FORMAT [INSTANT...]\n"
+    "usage: ztime format [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] FORMAT [INSTANT...]\n"
     "\n"
     "strftime of each instant's local reading (gmtime's with --utc) under FORMAT,\n"
     "one line each. A result of more than 1023 characters, or one that strftime\n"
@@ -70,7 +76,7 @@ constexpr char FORMAT_HELP[] =
     "Without INSTANT arguments, instants are read one a line from standard input.\n";
 
 constexpr char ZONE_HELP[] =
-    "usage: ztime zone [--from YEAR] [--to YEAR] [--tz VALUE] [--zonedir DIR]\n"
+    "usage: ztime zone [--from YEAR] [--to YEAR] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE]\n"
     "\n"
     "The zone that TZ selects: where it came from, its types, abbreviations and\n"
     "leap records, and its transitions, each as the last second before it and\n"
@@ -78,7 +84,7 @@ constexpr char ZONE_HELP[] =
     "transitions whose UTC year lies between them (--from no later than --to).\n";
 
 constexpr char EXPLAIN_HELP[] =
-    "usage: ztime explain [--tz VALUE] [--zonedir DIR] [VALUE]\n"
+    "usage: ztime explain [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [VALUE]\n"
     "\n"
     "The road zone selection takes for VALUE (else the TZ in force, else the\n"
     "default zone): each zone file tried and what came of it, each TZ-string\n"
@@ -121,6 +127,7 @@ struct command_line {
     const subcommand* chosen = nullptr;
     const char* tz_value = nullptr;
     const char* zone_dir = nullptr;
+    bool embedded_zones = false;
     bool help = false;
     bool version = false;
 };
@@ -171,7 +178,8 @@ int read_command_line(int argc, char** argv, command_line* line) {
             value = argument + equals + 1;
             name.resize(equals);
         }
-        if (name != "--tz" && name != "--zonedir" && name != "--from" && name != "--to") {
+        if (name != "--tz" && name != "--zonedir" && name != "--tzdb" && name != "--from" &&
+            name != "--to") {
             return complain(subcommand_name, "unknown option '%s'", argument);
         }
         if (value == nullptr) {
@@ -184,6 +192,11 @@ int read_command_line(int argc, char** argv, command_line* line) {
             line->tz_value = value;
         } else if (name == "--zonedir") {
             line->zone_dir = value;
+        } else if (name == "--tzdb") {
+            if (std::strcmp(value, "files") != 0 && std::strcmp(value, "embedded") != 0) {
+                return complain(subcommand_name, "--tzdb '%s': 'files' or 'embedded'", value);
+            }
+            line->embedded_zones = std::strcmp(value, "embedded") == 0;
         } else {
             bool from = name == "--from";
             int* year = from ? &line->call.from_year : &line->call.to_year;
@@ -228,16 +241,17 @@ std::string without_trailing_slashes(const char* path) {
     return trimmed;
 }
 
-// The zone directory, before anything builds it: the option, the inherited
-// variables, else the system's directory where the engine alone would take
-// "./" and miss every zone.
-int choose_zone_dir(const command_line& line, invocation* call) {
+// The zone directory, before anything builds it: zone_dir (the option, or
+// the one that leaves the embedded table alone), the inherited variables,
+// else the system's directory where the engine alone would take "./" and
+// miss every zone.
+int choose_zone_dir(const command_line& line, const char* zone_dir, invocation* call) {
     const char* subcommand_name = line.chosen->name;
     call->zone_dir_option = line.zone_dir;
-    if (line.zone_dir != nullptr) {
-        call->zone_dir_from = zone_dir_origin::option;
-        return set_variable(subcommand_name, "TZDIR",
-                            without_trailing_slashes(line.zone_dir).c_str());
+    if (zone_dir != nullptr) {
+        call->zone_dir_from =
+            line.zone_dir != nullptr ? zone_dir_origin::option : zone_dir_origin::embedded_only;
+        return set_variable(subcommand_name, "TZDIR", without_trailing_slashes(zone_dir).c_str());
     }
     if (ztime::getenv("TZDIR") != nullptr) {
         call->zone_dir_from = zone_dir_origin::tzdir_variable;
@@ -270,8 +284,19 @@ int run(int argc, char** argv) {
     status = check_options(line);
     if (status != STATUS_OK) return status;
 
-    // Both before the first zone selection: the zone directory is built once.
-    status = choose_zone_dir(line, &line.call);
+    // All before the first zone selection: the zone directory is built once.
+    const char* zone_dir = line.zone_dir;
+    if (line.embedded_zones) {
+#ifdef ZTIME_CLI_EMBEDDED_ZONES
+        ztime::use_embedded_zones();
+        // Without a zone directory of its own the table is the only one.
+        if (zone_dir == nullptr) zone_dir = EMBEDDED_ONLY_ZONE_DIR;
+#else
+        return complain(line.chosen->name, "this build has no embedded zone table");
+#endif
+    }
+    line.call.embedded_zones = line.embedded_zones;
+    status = choose_zone_dir(line, zone_dir, &line.call);
     if (status != STATUS_OK) return status;
     if (line.tz_value != nullptr) {
         status = set_variable(line.chosen->name, "TZ", line.tz_value);

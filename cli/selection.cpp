@@ -25,6 +25,13 @@ void record_event(const zone_event& event) {
     waiting[depth].push_back(std::move(step));
 }
 
+// The name a table load was asked for: its path less the zone directory.
+std::string embedded_name(const std::string& path) {
+    std::string directory = std::string(zone_directory()) + "/";
+    if (path.compare(0, directory.size(), directory) == 0) return path.substr(directory.size());
+    return path;
+}
+
 }  // namespace
 
 std::vector<selection_step> select_zone_recorded() {
@@ -68,7 +75,11 @@ std::string selection_outcome(const std::vector<selection_step>& steps) {
                 break;
             case zone_event_kind::file_load:
                 if (step.load.reason != zone_reason::loaded) break;
-                if (falling_back) {
+                if (step.load.used_embedded) {
+                    outcome = std::string(falling_back ? "UTC (fall-back) from the embedded zone "
+                                                       : "embedded zone ") +
+                              escaped(embedded_name(step.text));
+                } else if (falling_back) {
                     outcome =
                         "UTC (fall-back) from the zone file " + escaped(shown_path(step.text));
                 } else {

@@ -32,6 +32,10 @@ extern int env_change_seen;
 // Who hears about each step of a selection: the tool's sink, else null.
 extern zone_event_sink zone_events;
 
+// The second zone directory of the process's loads: null, or the embedded
+// table's lookup once use_embedded_zones installs it.
+extern zone_table_lookup embedded_zone_lookup;
+
 // tzset with its first step: returns at once while the zone is current and
 // the environment's change counter has not moved. localtime and mktime call
 // it before every conversion.

@@ -15,6 +15,7 @@ char tz_value_cache[TZ_CACHE_SIZE];
 int local_source = 0;
 int env_change_seen = 0;
 zone_event_sink zone_events = nullptr;
+zone_table_lookup embedded_zone_lookup = nullptr;
 
 namespace {
 
@@ -122,7 +123,7 @@ void load_utc_rules(zone_rules* rules) {
 const char* zone_directory() { return run_zone_directory().text; }
 
 load_context process_load_context() {
-    return load_context{nullptr, run_zone_directory, zone_events, 0};
+    return load_context{nullptr, run_zone_directory, zone_events, 0, embedded_zone_lookup};
 }
 
 zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, int want_footer) {

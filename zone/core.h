@@ -113,6 +113,7 @@ struct zone_load_result {
     data_block second_block;
     zone_reason second_reason;     // when second_block is version_two_refused
     std::int32_t second_offset;    // byte of the image at which that check fired
+    int used_embedded;             // the zone came from the embedded table
 };
 
 // ---- Events: the steps of a load, for the command-line tool -----------------
@@ -155,6 +156,15 @@ struct zone_directory_text {
 // $ZTDIR/zoneinfo, else "./".
 void find_zone_directory(zone_directory_text* directory);
 
+struct load_context;
+
+// A second zone directory, consulted when a relative name's file cannot be
+// opened (before the built-in "posixrules"): the embedded table's lookup,
+// which the POSIX face takes once use_embedded_zones installs it. Returns 1
+// with *result set when it holds the name, else 0 and leaves rules alone.
+using zone_table_lookup = int (*)(load_context& context, const char* name, zone_rules* rules,
+                                  int want_footer, zone_load_result* result);
+
 // Where relative zone names are looked up, who hears about each step, and
 // how deep the step under way lies. Each face makes one for a load: the
 // POSIX face with its per-run zone directory, found at the first relative
@@ -165,6 +175,7 @@ struct load_context {
     const zone_directory_text& (*find_directory)();
     zone_event_sink events;  // null: nobody listens
     int depth;
+    zone_table_lookup table;  // null: files only
 };
 
 // Reads the zone file name (null: the default local zone) into rules.
@@ -184,11 +195,28 @@ zone_load_result decode_zone_image(load_context& context, const unsigned char* i
 int find_zone_footer(const unsigned char* image, std::size_t length,
                      const char** text, std::size_t* text_length);
 
+// The decoder's footer step for a footer given as text (without its
+// newlines), and its last step, the type in force before the first
+// transition: a rule set built some other way than from an image (the
+// embedded table) ends as the decoder would end it.
+footer_outcome take_footer_text(load_context& context, const char* footer,
+                                std::size_t footer_length, zone_rules* rules,
+                                tz_parse_result* parse);
+int choose_default_type(const zone_rules& rules);
+
 // A TZ string into rules ("posixrules" read through the context when the
 // string needs it). With last_ditch the whole text is a standard-time name
 // at offset 0.
 tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rules* rules,
                               int last_ditch);
+
+// A zone file's footer, for a merge that keeps only its transitions after
+// last_transition: the same rules after it as parse_tz_rule gives, from
+// fewer years, and no load of "posixrules" unless the daylight part has no
+// rules. leap_count is 0 then and default_type may differ: the merge takes
+// neither.
+tz_parse_result parse_footer_rule(load_context& context, const char* text, zone_rules* rules,
+                                  time_t last_transition);
 
 // UTC from the zone file "GMT", else built in as "GMT" at offset 0.
 void load_utc_rules(load_context& context, zone_rules* rules);

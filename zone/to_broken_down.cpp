@@ -2,6 +2,7 @@
 // transition search.
 #include <climits>
 
+#include "zone/calendar.h"
 #include "zone/core.h"
 
 namespace ztime {
@@ -9,22 +10,14 @@ namespace ztime {
 namespace {
 
 constexpr int SECONDS_PER_DAY = 86400;
-constexpr int LEAP_DAYS_THROUGH_1969 = 477;
-
-// Days before each month's first, common year and leap year, and the year's
-// length at the end: month_lengths summed.
-constexpr std::int16_t days_before_month[2][13] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
-};
+// Whole days that bring any instant plus any int offset to 0 or later.
+constexpr int OFFSET_SHIFT_DAYS = 24856;
 
 // floor(numerator / denominator) for a positive denominator.
 std::int64_t floor_divide(std::int64_t numerator, std::int64_t denominator) {
     std::int64_t quotient = numerator / denominator;
     return numerator % denominator < 0 ? quotient - 1 : quotient;
 }
-
-int year_length(int year) { return 365 + leap(year); }
 
 struct leap_second_state {
     std::int64_t correction;
@@ -65,63 +58,40 @@ tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* resul
     leap_second_state leap_second{0, 0};
     if (rules.leap_count > 0) leap_second = find_leap_second(instant, rules);
 
-    std::uint32_t day_count = instant / SECONDS_PER_DAY;
-    std::uint32_t remainder = instant - day_count * SECONDS_PER_DAY;
-    int year = 1970;
-    std::int64_t days = day_count;
-
-    // Jump over whole years: dividing by 366 never overshoots. A 32-bit
-    // instant is at most 49710 days from 1970, so after the first jump at
-    // most 365 + 135 days are left, and one more year, if any, ends it.
-    if (day_count >= 365) {
-        std::uint32_t step = day_count / 366;
-        step += step == 0;
-        int next_year = 1970 + int(step);
-        days = std::int64_t(day_count) - 365 * std::int64_t(step) -
-               (leap_days_through(next_year - 1) - LEAP_DAYS_THROUGH_1969);
-        year = next_year;
-        int length = year_length(year);
-        bool whole_year_left = days >= length;
-        days -= whole_year_left ? length : 0;
-        year += whole_year_left;
+    std::int64_t days;
+    std::uint32_t second_of_day;
+    if (leap_second.correction == 0) {
+        // The local count lies within -2^31 .. 2^33: moved on by whole days
+        // to be positive, one unsigned division splits it.
+        std::uint64_t shifted = std::uint64_t(std::int64_t(instant) + offset +
+                                              std::int64_t(OFFSET_SHIFT_DAYS) * SECONDS_PER_DAY);
+        days = std::int64_t(shifted / SECONDS_PER_DAY) - OFFSET_SHIFT_DAYS;
+        second_of_day = std::uint32_t(shifted % SECONDS_PER_DAY);
+    } else {
+        // A correction may be any 64-bit count: the instant's own day first.
+        std::int64_t seconds =
+            std::int64_t(instant % SECONDS_PER_DAY) + offset - leap_second.correction;
+        std::int64_t day_shift = floor_divide(seconds, SECONDS_PER_DAY);
+        days = std::int64_t(instant / SECONDS_PER_DAY) + day_shift;
+        second_of_day = std::uint32_t(seconds - day_shift * SECONDS_PER_DAY);
     }
 
-    std::int64_t seconds = std::int64_t(remainder) + offset - leap_second.correction;
-    std::int64_t day_shift = floor_divide(seconds, SECONDS_PER_DAY);
-    seconds -= day_shift * SECONDS_PER_DAY;
-    days += day_shift;
+    calendar::civil_date date = calendar::civil_from_days(days);
+    // tm_year counts from 1900 in an int.
+    if (date.year < std::int64_t(INT_MIN) + 1900 || date.year > INT_MAX) return nullptr;
+    result->tm_year = int(date.year - 1900);
+    result->tm_yday = date.yday;
+    result->tm_wday = date.wday;
 
-    while (days < 0) {
-        if (year == INT_MIN) return nullptr;
-        --year;
-        days += year_length(year);
-    }
-    while (days >= year_length(year)) {
-        if (year == INT_MAX) return nullptr;
-        days -= year_length(year);
-        ++year;
-    }
+    std::uint32_t hour = second_of_day / 3600;
+    std::uint32_t second_of_hour = second_of_day - hour * 3600;
+    std::uint32_t minute = second_of_hour / 60;
+    result->tm_hour = int(hour);
+    result->tm_min = int(minute);
+    result->tm_sec = int(second_of_hour - minute * 60) + leap_second.hit;
 
-    if (std::int64_t(year) - 1900 < INT_MIN) return nullptr;
-    int yday = int(days);
-    result->tm_year = year - 1900;
-    result->tm_yday = yday;
-    // 1970-01-01 was a Thursday; 473 is the 477 leap days through 1969 less 4.
-    std::int64_t weekday =
-        ((std::int64_t(year) - 1970) % 7 + leap_days_through(year - 1) - 473 + days) % 7;
-    result->tm_wday = int(weekday < 0 ? weekday + 7 : weekday);
-
-    int second_of_day = int(seconds);
-    result->tm_hour = second_of_day / 3600;
-    result->tm_min = second_of_day % 3600 / 60;
-    result->tm_sec = second_of_day % 60 + leap_second.hit;
-
-    // A month has 28 to 31 days, so yday / 32 is the month or the one before.
-    const std::int16_t* month_starts = days_before_month[leap(year)];
-    int month = yday >> 5;
-    month += yday >= month_starts[month + 1];
-    result->tm_mon = month;
-    result->tm_mday = yday - month_starts[month] + 1;
+    result->tm_mon = date.month;
+    result->tm_mday = date.mday;
     result->tm_isdst = 0;
     result->tm_utc_offset = offset;
     return result;

@@ -2,6 +2,7 @@
 // every instant with the local conversion as the probe.
 #include <climits>
 
+#include "zone/calendar.h"
 #include "zone/core.h"
 
 namespace ztime {
@@ -10,14 +11,7 @@ namespace {
 
 constexpr int DAYS_PER_400_YEARS = 146097;
 constexpr int SECONDS_PER_DAY = 86400;
-constexpr int LEAP_DAYS_THROUGH_1969 = 477;
 constexpr std::uint64_t INSTANT_COUNT = std::uint64_t(1) << 32;
-
-// Days before each month's first, common year and leap year.
-constexpr std::int16_t days_before_month[2][12] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
-};
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
 
@@ -36,10 +30,8 @@ tm* local_reading(const instant_search& search, time_t t, tm* result) {
 // For such readings the order of the counts is the order in which
 // compare_broken_down ranks them.
 std::int64_t reading_count(const tm& reading) {
-    std::int64_t year = std::int64_t(reading.tm_year) + 1900;
-    std::int64_t days = 365 * (year - 1970) +
-                        (leap_days_through(int(year - 1)) - LEAP_DAYS_THROUGH_1969) +
-                        days_before_month[leap(int(year))][reading.tm_mon] + reading.tm_mday - 1;
+    std::int64_t days = calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900,
+                                                  reading.tm_mon, reading.tm_mday);
     return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "zone/calendar.h"
 #include "zone/core.h"
 
 namespace ztime {
@@ -21,7 +22,7 @@ constexpr int SECONDS_PER_DAY = 86400;
 constexpr int DEFAULT_TIME_OF_DAY = 7200;
 
 // Days before each month's first: month_lengths summed, common and leap
-// year. A rule is expanded twice a year from 1970 on, every zone switch.
+// year. A rule is expanded twice a year at every zone switch.
 constexpr int days_before_month[2][12] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
@@ -50,46 +51,28 @@ const char* scan_name(const char* p, const char** name, std::size_t* length) {
     return end;
 }
 
-// (26 * m1 - 2) / 10 + 1 of Zeller's congruence for the months 1 to 12,
-// where m1 counts the months from March.
-struct zeller_month_table {
-    int term[13];
-    constexpr zeller_month_table() : term{} {
-        for (int month = 1; month <= 12; ++month) {
-            int m1 = (month + 9) % 12 + 1;
-            term[month] = (26 * m1 - 2) / 10 + 1;
-        }
-    }
-};
-constexpr zeller_month_table zeller_months;
-
-// Zeller's congruence: the weekday of the month's first day, 0 Sunday. A
-// footer's rules take it twice a year from 1970 to 2106 at every load, so
-// the month's term comes from a table, and a year of 0 or later takes
-// unsigned division, which gives the same quotients with fewer steps.
+// The weekday of the month's first day, 0 Sunday: from the day count for
+// the months of years 1 and later. Before year 1 (and for a month outside
+// 1-12) it is Zeller's congruence with truncating division, which this
+// reader has always taken there and which the day count does not give.
 int first_weekday_of_month(int year, int month) {
-    int yy0 = month <= 2 ? year - 1 : year;
-    int month_term = month >= 1 && month <= 12 ? zeller_months.term[month]
-                                               : (26 * ((month + 9) % 12 + 1) - 2) / 10 + 1;
-    int yy1;
-    int yy2;
-    if (yy0 >= 0) {
-        yy1 = int(unsigned(yy0) / 100);
-        yy2 = int(unsigned(yy0) % 100);
-    } else {
-        yy1 = yy0 / 100;
-        yy2 = yy0 % 100;
+    if (year >= 1 && month >= 1 && month <= 12) {
+        return calendar::weekday_of_civil(year, month - 1, 1);
     }
+    int yy0 = month <= 2 ? year - 1 : year;
+    int month_term = (26 * ((month + 9) % 12 + 1) - 2) / 10 + 1;  // m1 counts from March
+    int yy1 = yy0 / 100;
+    int yy2 = yy0 % 100;
     int first_weekday = (month_term + yy2 + yy2 / 4 + yy1 / 4 - 2 * yy1) % 7;
     if (first_weekday < 0) first_weekday += 7;
     return first_weekday;
 }
 
-// rule_instant in full width: the true instant, before it is fitted into
-// the unsigned range.
-std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_date& rule,
-                               int offset) {
-    int is_leap = leap(year);
+// A rule's instant in full width, before it is fitted into the unsigned
+// range, for a year that starts at year_start, leap or not, whose rule month
+// (for Mm.w.d) begins on first_weekday.
+std::int64_t rule_instant_in_year(std::int64_t year_start, int is_leap, const rule_date& rule,
+                                  int offset, int first_weekday) {
     std::int64_t day_start = year_start;
     switch (rule.kind) {
         case RULE_JULIAN_DAY:
@@ -106,7 +89,6 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
             if (rule.month > 1) {
                 day_start += std::int64_t(days_before_month[is_leap][rule.month - 1]) * SECONDS_PER_DAY;
             }
-            int first_weekday = first_weekday_of_month(year, rule.month);
             int day = rule.day - first_weekday;
             if (day < 0) day += 7;
             // Week 5 means the last such weekday: stop at the month's end.
@@ -119,6 +101,22 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
         }
     }
     return day_start + rule.time_of_day + offset;
+}
+
+// rule_instant in full width: the true instant, before it is fitted into
+// the unsigned range.
+std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_date& rule,
+                               int offset) {
+    int first_weekday =
+        rule.kind == RULE_MONTH_WEEK_DAY ? first_weekday_of_month(year, rule.month) : 0;
+    return rule_instant_in_year(year_start, leap(year), rule, offset, first_weekday);
+}
+
+// The weekday of a rule's month's first day in a year that begins day_count
+// days after 1970-01-01, a Thursday; rule from scan_rule.
+int rule_month_first_weekday(std::uint32_t day_count, int is_leap, const rule_date& rule) {
+    if (rule.kind != RULE_MONTH_WEEK_DAY) return 0;
+    return int((day_count + std::uint32_t(days_before_month[is_leap][rule.month - 1]) + 4) % 7);
 }
 
 // Appends a transition, keeping the times ascending within the unsigned
@@ -145,17 +143,25 @@ void set_type(local_time_type* type, int posix_offset, int is_dst, int abbrev_in
     type->is_ut = 0;
 }
 
-// Two transitions a year from 1970 while the year starts inside the range.
-// Type 0 is daylight time, type 1 standard time.
+// Two transitions a year from first_year (1970 or later) while the year
+// starts inside the range. Type 0 is daylight time, type 1 standard time.
 void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_date& end_rule,
-                  int std_offset, int dst_offset) {
+                  int std_offset, int dst_offset, int first_year) {
     rules->transition_count = 0;
     rules->default_type = 1;
-    std::int64_t year_start = 0;
-    for (int year = 1970;; ++year) {
+    std::int64_t year_start = calendar::days_from_civil(first_year, 0, 1) * SECONDS_PER_DAY;
+    for (int year = first_year;; ++year) {
+        // The weekdays come from the year's day count, which the year start
+        // holds: no calendar arithmetic per year.
+        int is_leap = leap(year);
+        std::uint32_t day_count = std::uint32_t(year_start / SECONDS_PER_DAY);
         // Daylight time starts on the standard clock and ends on the daylight one.
-        std::int64_t start = rule_instant_wide(year_start, year, start_rule, std_offset);
-        std::int64_t end = rule_instant_wide(year_start, year, end_rule, dst_offset);
+        std::int64_t start =
+            rule_instant_in_year(year_start, is_leap, start_rule, std_offset,
+                                 rule_month_first_weekday(day_count, is_leap, start_rule));
+        std::int64_t end =
+            rule_instant_in_year(year_start, is_leap, end_rule, dst_offset,
+                                 rule_month_first_weekday(day_count, is_leap, end_rule));
         if (start > end) {
             // South of the equator the year begins in daylight time.
             if (year == 1970) rules->default_type = 0;
@@ -165,7 +171,7 @@ void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_dat
             append_transition(rules, start, 0);
             append_transition(rules, end, 1);
         }
-        year_start += std::int64_t(year_lengths[leap(year)]) * SECONDS_PER_DAY;
+        year_start += std::int64_t(year_lengths[is_leap]) * SECONDS_PER_DAY;
         if (year_start > LAST_INSTANT || rules->transition_count > MAX_TRANSITIONS - 2) break;
     }
 }
@@ -201,8 +207,22 @@ tz_parse_result parse_result(tz_reason reason, const char* text, const char* at)
     return {reason, at - text};
 }
 
+// "posixrules" into rules; without it, no leap records. Returns whether it
+// was read.
+bool load_defaults(load_context& context, zone_rules* rules) {
+    bool loaded = load_zone_file(context, "posixrules", rules, 0).reason == zone_reason::loaded;
+    if (!loaded) rules->leap_count = 0;
+    return loaded;
+}
+
+// The whole text is read before rules is written, so a refused text loads
+// nothing. "posixrules" is read only where it changes the result: for a
+// daylight part without rules, whose changes it gives, and for the leap
+// records of a string selected as the zone. A zone file's footer takes
+// neither leap records nor a default type into the merge, and its
+// expansion starts at footer_first_year; a zone's starts in 1970.
 tz_parse_result parse(load_context& context, const char* text, zone_rules* rules,
-                      int last_ditch) {
+                      int last_ditch, int as_footer, int footer_first_year) {
     const char* std_name;
     std::size_t std_length;
     int std_offset = 0;
@@ -221,23 +241,17 @@ tz_parse_result parse(load_context& context, const char* text, zone_rules* rules
         if (p == nullptr) return parse_result(tz_reason::bad_std_offset, text, offset_start);
     }
 
-    // From here on rules is overwritten; a refusal leaves it unusable.
-    int defaults_loaded =
-        load_zone_file(context, "posixrules", rules, 0).reason == zone_reason::loaded;
-    if (!defaults_loaded) rules->leap_count = 0;
-
+    bool has_dst = *p != '\0';
+    bool rule_less = false;
     const char* dst_name = nullptr;
     std::size_t dst_length = 0;
-    if (*p == '\0') {
-        rules->type_count = 1;
-        set_type(&rules->types[0], std_offset, 0, 0);
-        rules->transition_count = 0;
-        rules->default_type = 0;
-    } else {
+    int dst_offset = std_offset - 3600;
+    rule_date start_rule;
+    rule_date end_rule;
+    if (has_dst) {
         const char* dst_start = p;
         p = scan_name(p, &dst_name, &dst_length);
         if (p == nullptr) return parse_result(tz_reason::unterminated_dst_name, text, dst_start);
-        int dst_offset = std_offset - 3600;
         if (*p != ',' && *p != ';' && *p != '\0') {
             const char* offset_start = p;
             p = scan_offset(p, &dst_offset);
@@ -246,37 +260,60 @@ tz_parse_result parse(load_context& context, const char* text, zone_rules* rules
                 return parse_result(tz_reason::junk_after_dst_offset, text, p);
             }
         }
+        rule_less = *p == '\0';
+    }
+
+    bool defaults_loaded = false;
+    if (rule_less) defaults_loaded = load_defaults(context, rules);
+    if (has_dst && !defaults_loaded) {
+        const char* rule_text = rule_less ? DEFAULT_DST_RULE + 1 : p + 1;
+        const char* q = scan_rule(rule_text, &start_rule);
+        if (q == nullptr) return parse_result(tz_reason::bad_start_date, text, rule_text);
+        if (*q != ',') return parse_result(tz_reason::missing_end_date, text, q);
+        const char* end_text = q + 1;
+        q = scan_rule(end_text, &end_rule);
+        if (q == nullptr) return parse_result(tz_reason::bad_end_date, text, end_text);
+        if (*q != '\0') return parse_result(tz_reason::junk_after_end_date, text, q);
+        p = q;
+    }
+
+    // A daylight part without a name still gets its own (empty) abbreviation.
+    std::size_t abbrev_length = has_dst ? std_length + dst_length + 2 : std_length + 1;
+    if (abbrev_length > MAX_ABBREV_CHARS + 1) {
+        rules->abbrev_length = int(abbrev_length);
+        return parse_result(tz_reason::names_too_long, text, p);
+    }
+
+    if (!rule_less) {
+        if (as_footer) {
+            rules->leap_count = 0;
+        } else {
+            load_defaults(context, rules);
+        }
+    }
+    if (!has_dst) {
+        rules->type_count = 1;
+        set_type(&rules->types[0], std_offset, 0, 0);
+        rules->transition_count = 0;
+        rules->default_type = 0;
+    } else {
         int dst_abbrev_index = int(std_length) + 1;
-        if (*p == '\0' && defaults_loaded) {
+        if (defaults_loaded) {
             retime_posixrules(rules, std_offset);
             rules->type_count = 2;
             set_type(&rules->types[0], std_offset, 0, 0);
             set_type(&rules->types[1], dst_offset, 1, dst_abbrev_index);
             rules->default_type = 0;
         } else {
-            const char* rule_text = *p == '\0' ? DEFAULT_DST_RULE + 1 : p + 1;
-            rule_date start_rule;
-            rule_date end_rule;
-            const char* q = scan_rule(rule_text, &start_rule);
-            if (q == nullptr) return parse_result(tz_reason::bad_start_date, text, rule_text);
-            if (*q != ',') return parse_result(tz_reason::missing_end_date, text, q);
-            const char* end_text = q + 1;
-            q = scan_rule(end_text, &end_rule);
-            if (q == nullptr) return parse_result(tz_reason::bad_end_date, text, end_text);
-            if (*q != '\0') return parse_result(tz_reason::junk_after_end_date, text, q);
-            p = q;
             rules->type_count = 2;
             set_type(&rules->types[0], dst_offset, 1, dst_abbrev_index);
             set_type(&rules->types[1], std_offset, 0, 0);
-            expand_rules(rules, start_rule, end_rule, std_offset, dst_offset);
+            expand_rules(rules, start_rule, end_rule, std_offset, dst_offset,
+                         as_footer ? footer_first_year : 1970);
         }
     }
 
-    // A daylight part without a name still gets its own (empty) abbreviation.
-    bool has_dst = rules->type_count == 2;
-    std::size_t abbrev_length = has_dst ? std_length + dst_length + 2 : std_length + 1;
     rules->abbrev_length = int(abbrev_length);
-    if (abbrev_length > MAX_ABBREV_CHARS + 1) return parse_result(tz_reason::names_too_long, text, p);
     std::memcpy(rules->abbrevs, std_name, std_length);
     rules->abbrevs[std_length] = '\0';
     if (has_dst) {
@@ -284,6 +321,23 @@ tz_parse_result parse(load_context& context, const char* text, zone_rules* rules
         rules->abbrevs[std_length + 1 + dst_length] = '\0';
     }
     return parse_result(tz_reason::accepted, text, p);
+}
+
+// Reports a parse, once its steps (a load of "posixrules") have reported.
+tz_parse_result explained_parse(load_context& context, const char* text, zone_rules* rules,
+                                int last_ditch, int as_footer, int footer_first_year) {
+    int depth = context.depth++;
+    tz_parse_result result = parse(context, text, rules, last_ditch, as_footer, footer_first_year);
+    --context.depth;
+    if (context.events != nullptr) {
+        zone_event event{};
+        event.kind = zone_event_kind::tz_string;
+        event.depth = depth;
+        event.text = text;
+        event.parse = result;
+        context.events(event);
+    }
+    return result;
 }
 
 }  // namespace
@@ -370,18 +424,22 @@ time_t rule_instant(time_t year_start, int year, const rule_date& rule, int offs
 
 tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rules* rules,
                               int last_ditch) {
-    int depth = context.depth++;
-    tz_parse_result result = parse(context, text, rules, last_ditch);
-    --context.depth;
-    if (context.events != nullptr) {
-        zone_event event{};
-        event.kind = zone_event_kind::tz_string;
-        event.depth = depth;
-        event.text = text;
-        event.parse = result;
-        context.events(event);
+    return explained_parse(context, text, rules, last_ditch, 0, 1970);
+}
+
+tz_parse_result parse_footer_rule(load_context& context, const char* text, zone_rules* rules,
+                                  time_t last_transition) {
+    // A year's changes lie at most 365 days, a rule time of 167 hours and an
+    // offset of 167 hours after its first day: those of the years that end
+    // two weeks or more before the file's last transition all fall at or
+    // before it, where the merge drops them. Held at or above the one before
+    // as every change is, none of the rest moves when they are left out.
+    std::int64_t before_last = std::int64_t(last_transition) - 14 * std::int64_t(SECONDS_PER_DAY);
+    int first_year = 1970;
+    if (before_last > 0) {
+        first_year = int(calendar::civil_from_days(before_last / SECONDS_PER_DAY).year);
     }
-    return result;
+    return explained_parse(context, text, rules, 0, 1, first_year);
 }
 
 }  // namespace ztime

@@ -247,6 +247,37 @@ void take_second_block(const unsigned char* image, std::size_t length, zone_rule
     result->second_block = data_block::version_two_used;
 }
 
+// Bytes of the data block after a header: 32-bit times in the first, 64-bit
+// ones in the second. -1 for a negative count.
+std::int64_t block_size(const tzif_counts& counts, int time_size) {
+    if (counts.isutcnt < 0 || counts.isstdcnt < 0 || counts.leapcnt < 0 || counts.timecnt < 0 ||
+        counts.typecnt < 0 || counts.charcnt < 0) {
+        return -1;
+    }
+    return std::int64_t(counts.timecnt) * (time_size + 1) + std::int64_t(counts.typecnt) * 6 +
+           counts.charcnt + std::int64_t(counts.leapcnt) * (time_size + 4) + counts.isstdcnt +
+           counts.isutcnt;
+}
+
+int find_footer_after(const unsigned char* image, std::size_t length, std::int64_t second_header,
+                      const char** text, std::size_t* text_length) {
+    if (second_header + TZIF_HEADER_SIZE > std::int64_t(length)) return 0;
+    std::int64_t second_block = block_size(read_counts(image + second_header), 8);
+    if (second_block < 0) return 0;
+    std::int64_t footer_start = second_header + TZIF_HEADER_SIZE + second_block;
+    if (footer_start >= std::int64_t(length) || image[footer_start] != '\n') return 0;
+    const unsigned char* begin = image + footer_start + 1;
+    const unsigned char* end = image + length;
+    const unsigned char* close =
+        static_cast<const unsigned char*>(std::memchr(begin, '\n', std::size_t(end - begin)));
+    if (close == nullptr) return 0;
+    // A NUL would end the TZ string early and let a prefix of it be taken.
+    if (std::memchr(begin, '\0', std::size_t(close - begin)) != nullptr) return 0;
+    *text = reinterpret_cast<const char*>(begin);
+    *text_length = std::size_t(close - begin);
+    return 1;
+}
+
 // Appends the footer's rules: its two types and abbreviations, and its
 // transitions after the file's last one.
 void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
@@ -281,11 +312,24 @@ void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
     rules->type_count += 2;
 }
 
+// second_header: where the decoder found the first block to end.
 footer_outcome take_footer(load_context& context, const unsigned char* image,
-                           std::size_t length, zone_rules* rules, tz_parse_result* parse) {
+                           std::size_t length, std::size_t second_header, zone_rules* rules,
+                           tz_parse_result* parse) {
     const char* footer;
     std::size_t footer_length;
-    if (!find_zone_footer(image, length, &footer, &footer_length)) return footer_outcome::absent;
+    if (image[4] < '2' ||
+        !find_footer_after(image, length, std::int64_t(second_header), &footer, &footer_length)) {
+        return footer_outcome::absent;
+    }
+    return take_footer_text(context, footer, footer_length, rules, parse);
+}
+
+}  // namespace
+
+footer_outcome take_footer_text(load_context& context, const char* footer,
+                                std::size_t footer_length, zone_rules* rules,
+                                tz_parse_result* parse) {
     if (footer_length > FOOTER_MAX) return footer_outcome::too_long;
     if (rules->type_count > MAX_TYPES - 2) return footer_outcome::too_many_types;
 
@@ -293,7 +337,9 @@ footer_outcome take_footer(load_context& context, const unsigned char* image,
     std::memcpy(text, footer, footer_length);
     text[footer_length] = '\0';
     zone_rules footer_rules;
-    *parse = parse_tz_rule(context, text, &footer_rules, 0);
+    time_t last = rules->transition_count > 0 ? rules->transition_times[rules->transition_count - 1]
+                                              : 0;
+    *parse = parse_footer_rule(context, text, &footer_rules, last);
     if (parse->reason != tz_reason::accepted) return footer_outcome::refused;
     if (footer_rules.type_count != 2) return footer_outcome::not_two_types;
     if (rules->abbrev_length + footer_separator(*rules) + footer_rules.abbrev_length >
@@ -327,6 +373,8 @@ int choose_default_type(const zone_rules& rules) {
     }
     return 0;
 }
+
+namespace {
 
 zone_reason open_failure_reason(file_status status) {
     switch (status) {
@@ -367,34 +415,9 @@ void find_zone_directory(zone_directory_text* directory) {
 int find_zone_footer(const unsigned char* image, std::size_t length, const char** text,
                      std::size_t* text_length) {
     if (length < TZIF_HEADER_SIZE || image[4] < '2') return 0;
-    // The first header's block has 32-bit times, the second's 64-bit ones.
-    auto block_size = [](const tzif_counts& counts, int time_size) -> std::int64_t {
-        if (counts.isutcnt < 0 || counts.isstdcnt < 0 || counts.leapcnt < 0 ||
-            counts.timecnt < 0 || counts.typecnt < 0 || counts.charcnt < 0) {
-            return -1;
-        }
-        return std::int64_t(counts.timecnt) * (time_size + 1) + std::int64_t(counts.typecnt) * 6 +
-               counts.charcnt + std::int64_t(counts.leapcnt) * (time_size + 4) + counts.isstdcnt +
-               counts.isutcnt;
-    };
     std::int64_t first_block = block_size(read_counts(image), 4);
     if (first_block < 0) return 0;
-    std::int64_t second_header = TZIF_HEADER_SIZE + first_block;
-    if (second_header + TZIF_HEADER_SIZE > std::int64_t(length)) return 0;
-    std::int64_t second_block = block_size(read_counts(image + second_header), 8);
-    if (second_block < 0) return 0;
-    std::int64_t footer_start = second_header + TZIF_HEADER_SIZE + second_block;
-    if (footer_start >= std::int64_t(length) || image[footer_start] != '\n') return 0;
-    const unsigned char* begin = image + footer_start + 1;
-    const unsigned char* end = image + length;
-    const unsigned char* close =
-        static_cast<const unsigned char*>(std::memchr(begin, '\n', std::size_t(end - begin)));
-    if (close == nullptr) return 0;
-    // A NUL would end the TZ string early and let a prefix of it be taken.
-    if (std::memchr(begin, '\0', std::size_t(close - begin)) != nullptr) return 0;
-    *text = reinterpret_cast<const char*>(begin);
-    *text_length = std::size_t(close - begin);
-    return 1;
+    return find_footer_after(image, length, TZIF_HEADER_SIZE + first_block, text, text_length);
 }
 
 zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
@@ -473,7 +496,7 @@ zone_load_result decode_zone_image(load_context& context, const unsigned char* i
     result.footer = footer_outcome::not_wanted;
     take_second_block(image, length, rules, &result);
     if (want_footer) {
-        result.footer = take_footer(context, image, length, rules, &result.footer_parse);
+        result.footer = take_footer(context, image, length, needed, rules, &result.footer_parse);
     }
     rules->default_type = choose_default_type(*rules);
     return result;
@@ -518,6 +541,11 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
         case file_status::too_many_links:
         case file_status::open_failed: {
             zone_reason open_failure = open_failure_reason(status);
+            if (path != name && context.table != nullptr &&
+                context.table(context, name, rules, want_footer, &result)) {
+                result.open_failure = open_failure;
+                break;
+            }
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
                 result = refusal(open_failure, 0);
                 break;

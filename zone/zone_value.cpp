@@ -22,7 +22,9 @@ constexpr char VALUE_UTC_NAME[] = "UTC";
 struct value_load {
     zone_directory_text directory;
     load_context context;
-    value_load() : context{&directory, nullptr, nullptr, 0} { find_zone_directory(&directory); }
+    value_load() : context{&directory, nullptr, nullptr, 0, nullptr} {
+        find_zone_directory(&directory);
+    }
 };
 
 zone_status status_of_file(zone_reason reason) {

@@ -45,6 +45,8 @@ TEST(Arguments, BadInputIsNamedOnStandardErrorWithStatusTwo) {
          "ztime convert: option --tz needs a value\n"},
         {"option of another subcommand", {"zone", "--utc"}, "", "",
          "ztime zone: option --utc does not apply here\n"},
+        {"zone source of no kind", {"convert", "--tzdb", "disk", "1"}, "", "",
+         "ztime convert: --tzdb 'disk': 'files' or 'embedded'\n"},
         {"year that is no number", {"zone", "--from", "20x3"}, "", "",
          "ztime zone: --from '20x3' is not a year\n"},
         {"years reversed", {"zone", "--tz=", "--from", "2004", "--to", "2001"}, "", "",

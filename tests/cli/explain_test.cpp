@@ -69,7 +69,6 @@ TEST(Explain, ZoneFileLoadedWithItsFooter) {
                   "zone file " + zones +
                       "/America/New_York: loaded; version-2 data used; footer merged",
                   "  footer TZ string \"EST5EDT,M3.2.0,M11.1.0\": accepted",
-                  "    default rules, zone file " + zones + "/posixrules: " + BUILT_IN_DEFAULTS,
                   "result: zone file " + zones + "/America/New_York; tzname \"EST\" \"EDT\"",
               }));
 }
@@ -276,6 +275,15 @@ TEST(Explain, TzStringRefusedShowsWhereAndWhy) {
                                             "    " + r.value,
                                             "    " + std::string(r.caret, ' ') + "^"}));
         EXPECT_EQ(lines.back(), BUILT_IN_UTC);
+        // Only a daylight part without rules reads "posixrules" before the
+        // last check; a text refused before that loads nothing. The UTC
+        // fall-back's last-ditch "GMT" reads it once for its leap records.
+        const bool loads_defaults = r.value == long_names;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("/posixrules:") != std::string::npos;
+                                }),
+                  loads_defaults ? 2 : 1);
     }
 }
 
@@ -292,24 +300,29 @@ TEST(Explain, FooterMergedOrIgnoredAndWhy) {
     const std::string path = fixture.path() + "/Fixture/Footer";
     const std::string defaults =
         "    default rules, zone file " + fixture.path() + "/posixrules: " + BUILT_IN_DEFAULTS;
+    // A footer reads "posixrules" only for a daylight part without rules:
+    // the merge takes no leap records from it.
     const row rows[] = {
         {"merged", "AAA-1BBB,M3.5.0,M10.5.0/3",
          {"zone file " + path + ": loaded; version-2 data used; footer merged",
-          "  footer TZ string \"AAA-1BBB,M3.5.0,M10.5.0/3\": accepted", defaults}},
+          "  footer TZ string \"AAA-1BBB,M3.5.0,M10.5.0/3\": accepted"}},
+        {"merged, the rules of posixrules", "AAA-1BBB",
+         {"zone file " + path + ": loaded; version-2 data used; footer merged",
+          "  footer TZ string \"AAA-1BBB\": accepted", defaults}},
         {"no daylight saving", "AAA-1",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: it has no daylight saving (one type, "
                                 "not two)",
-          "  footer TZ string \"AAA-1\": accepted", defaults}},
+          "  footer TZ string \"AAA-1\": accepted"}},
         {"abbreviations too long", long_footer,
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: its abbreviations and the file's pass "
                                 "50 bytes",
-          "  footer TZ string \"" + long_footer + "\": accepted", defaults}},
+          "  footer TZ string \"" + long_footer + "\": accepted"}},
         {"refused", "AAA-1BBB,M3",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: its TZ string was refused",
           "  footer TZ string \"AAA-1BBB,M3\": refused at character 10: the start date is "
           "malformed (Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then "
           "[/hh[:mm[:ss]]])",
-          "      AAA-1BBB,M3", "               ^", defaults}},
+          "      AAA-1BBB,M3", "               ^"}},
         {"too long to be kept", std::string(512, 'X') + "-1",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: longer than any TZ string the engine "
                                 "keeps"}},

@@ -7,7 +7,9 @@
 #include <sys/stat.h>  // stat
 #include <time.h>      // ::gmtime_r
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -129,6 +131,92 @@ TEST(SplitInstant, AgreesWithTheHostCalendarForAnyOffset) {
         ASSERT_EQ(ours.tm_wday, host.tm_wday);
         ASSERT_EQ(ours.tm_yday, host.tm_yday);
         ASSERT_EQ(ours.tm_utc_offset, offset);
+    }
+}
+
+// Every day from 1969-12-31 to 2106-02-07, each at another second of the
+// day: the reading is the host's, and mktime gives the instant back.
+TEST(SplitInstant, EveryDayOfTheRangeAgreesWithTheHostAndMktime) {
+    const rule_set_description utc = utc_with_leaps({});
+    const ztime::zone_rules& rules = scratch_rules(utc);
+    install_local_rules(utc);
+    const std::int64_t last_instant = 4294967295;
+    for (std::int64_t day = -1; day <= last_instant / 86400; ++day) {
+        const std::int64_t local = day * 86400 + (day * 7919) % 86400;
+        const std::int64_t instant = std::min(std::max(local, std::int64_t(0)), last_instant);
+        const int offset = int(local - instant);
+        SCOPED_TRACE("day " + std::to_string(day));
+        ztime::tm ours;
+        ASSERT_EQ(ztime::split_instant(ztime::time_t(instant), offset, rules, &ours), &ours);
+        const std::time_t shifted = std::time_t(local);
+        std::tm host{};
+        ASSERT_NE(::gmtime_r(&shifted, &host), nullptr);
+        ASSERT_EQ(ours.tm_year, host.tm_year);
+        ASSERT_EQ(ours.tm_mon, host.tm_mon);
+        ASSERT_EQ(ours.tm_mday, host.tm_mday);
+        ASSERT_EQ(ours.tm_hour, host.tm_hour);
+        ASSERT_EQ(ours.tm_min, host.tm_min);
+        ASSERT_EQ(ours.tm_sec, host.tm_sec);
+        ASSERT_EQ(ours.tm_wday, host.tm_wday);
+        ASSERT_EQ(ours.tm_yday, host.tm_yday);
+        if (offset == 0) {
+            ztime::tm record = ours;
+            record.tm_isdst = -1;
+            ASSERT_EQ(ztime::mktime(&record), ztime::time_t(instant));
+        }
+    }
+}
+
+// A correction far past any real one moves the reading to the ends of the
+// int years: the last second of year INT_MAX and the first of year
+// INT_MIN + 1900 (tm_year INT_MIN) are read, a second beyond is no reading,
+// and the record stays as it was.
+TEST(SplitInstant, YearsAtTheEndsOfTheIntRange) {
+    const auto day_count = [](std::int64_t year) {  // 1970-01-01 to January 1 of year
+        return 365 * (year - 1970) + (floor_div(year - 1, 4) - floor_div(year - 1, 100) +
+                                      floor_div(year - 1, 400)) - 477;
+    };
+    const std::int64_t year_max_end = (day_count(std::int64_t(INT_MAX) + 1)) * 86400;
+    const std::int64_t year_min_start = day_count(std::int64_t(INT_MIN) + 1900) * 86400;
+    struct row {
+        const char* name;
+        std::int64_t local;  // seconds from 1970 the reading should show
+        int offset;
+        bool read;
+        const char* reading;
+    };
+    const row rows[] = {
+        {"last second of year INT_MAX", year_max_end - 1, 0, true, "2147483647-12-31 23:59:59"},
+        {"one second later", year_max_end, 0, false, ""},
+        {"the offset takes it over", year_max_end - 1, 1, false, ""},
+        {"first second of tm_year INT_MIN", year_min_start, 0, true, "-2147481748-01-01 00:00:00"},
+        {"one second earlier", year_min_start - 1, 0, false, ""},
+        {"the offset takes it under", year_min_start, -1, false, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rule_set_description zone = utc_with_leaps({{0, 0}});
+        ztime::zone_rules& rules = scratch_rules(zone);
+        // The instant 100000 shows local - correction + offset.
+        rules.leaps[0].correction = 100000 - r.local;
+        ztime::tm record{};
+        record.tm_year = 12345;
+        ztime::tm* result = ztime::split_instant(100000, r.offset, rules, &record);
+        if (!r.read) {
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(record.tm_year, 12345);
+            continue;
+        }
+        ASSERT_EQ(result, &record);
+        char text[64];
+        std::snprintf(text, sizeof text, "%lld-%02d-%02d %02d:%02d:%02d",
+                      static_cast<long long>(record.tm_year) + 1900, record.tm_mon + 1,
+                      record.tm_mday, record.tm_hour, record.tm_min, record.tm_sec);
+        EXPECT_STREQ(text, r.reading);
+        EXPECT_EQ(record.tm_yday, r.local == year_min_start ? 0 : 364);
+        // 1970-01-01 was a Thursday.
+        const std::int64_t weekday_count = floor_div(r.local, 86400) + 4;
+        EXPECT_EQ(record.tm_wday, weekday_count - 7 * floor_div(weekday_count, 7));
     }
 }
 

@@ -3,7 +3,9 @@
 // and where the version-2 footer is found and how it is merged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -605,6 +607,84 @@ TEST(DecodeZoneImage, MergedFooterContinuesTheFile) {
         EXPECT_EQ(type >= 2, r.index >= 2) << "footer transitions name the footer's types";
     }
     EXPECT_EQ(rules->default_type, 0);
+}
+
+// The footer is expanded only from the years around the file's last
+// transition; what the merge keeps must be what the whole expansion from
+// 1970 gives after that transition. The rows put the last transition near
+// the turn of a year, under rules whose changes lie up to a week before or
+// after their day, and every zone file of the system follows.
+TEST(DecodeZoneImage, FooterFromItsLastYearsKeepsTheWholeExpansionsTail) {
+    struct row {
+        const char* footer;
+        std::int64_t last_transition;
+    };
+    const std::int64_t year_2020 = 1577836800;
+    const row rows[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", 1383458400},
+        {"AAA-167BBB-166,M1.1.0/-167,M12.5.6/167", year_2020 + 5 * 86400},
+        {"AAA-167BBB-166,M1.1.0/-167,M12.5.6/167", year_2020 - 5 * 86400},
+        {"<-03>3<-02>,J365/167,J1/-167", year_2020 + 10 * 86400},
+        {"<-03>3<-02>,J365/167,J1/-167", year_2020 - 7 * 86400},
+        // 2019's last change falls on 2020-01-14, past a last transition
+        // on the 13th: the expansion must take in 2019.
+        {"AAA167:59:60BBB,0/-167,365/167", year_2020 + 13 * 86400},
+        {"AAA167:59:60BBB,0/-167,365/167", year_2020 + 15 * 86400},
+        {"AAA-167:59:60BBB+167:59:60,365/167,0/-167", year_2020 + 13 * 86400},
+        {"AAA-167:59:60BBB+167:59:60,365/167,0/-167", 86400},
+        {"<+13>-13<+14>,M9.5.0/3,M4.1.0/4", 4294967295 - 10 * 86400},
+    };
+    const auto expect_tail = [](const std::string& footer, const zone_rules& merged,
+                                int file_transitions) {
+        auto whole = std::make_unique<zone_rules>();
+        ASSERT_EQ(ztime::parse_tz_rule(footer.c_str(), whole.get(), 0), 0);
+        const ztime::time_t last =
+            file_transitions > 0 ? merged.transition_times[file_transitions - 1] : 0;
+        int k = 0;
+        while (k < whole->transition_count && whole->transition_times[k] <= last) ++k;
+        ASSERT_EQ(merged.transition_count - file_transitions,
+                  std::min(whole->transition_count - k, ztime::MAX_TRANSITIONS - file_transitions));
+        const int footer_types = merged.type_count - 2;
+        for (int m = file_transitions; m < merged.transition_count; ++m, ++k) {
+            ASSERT_EQ(merged.transition_times[m], whole->transition_times[k]) << m;
+            ASSERT_EQ(merged.transition_types[m] - footer_types, whole->transition_types[k]) << m;
+        }
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.footer) + " after " + std::to_string(r.last_transition));
+        tzif_description zone;
+        zone.version = '2';
+        zone.types = {{3600, 0, "AAA"}, {7200, 1, "BBB"}};
+        zone.transitions = {{r.last_transition - 200 * 86400, 1}, {r.last_transition, 0}};
+        zone.footer = r.footer;
+        auto rules = dirty_rules();
+        ASSERT_EQ(decode(build_tzif(zone), rules.get(), 1).footer, footer_outcome::merged);
+        expect_tail(r.footer, *rules, 2);
+    }
+
+    const char* system_zones[] = {"America/New_York", "America/Nuuk", "Australia/Sydney",
+                                  "Europe/Dublin", "Pacific/Auckland", "America/Santiago",
+                                  "Africa/Casablanca", "Asia/Tehran", "Pacific/Chatham"};
+    int merged_zones = 0;
+    for (const char* name : system_zones) {
+        SCOPED_TRACE(name);
+        const std::string path = "/usr/share/zoneinfo/"s + name;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) continue;
+        image_bytes image(ztime::ZONE_READ_MAX);
+        image.resize(std::fread(image.data(), 1, image.size(), file));
+        std::fclose(file);
+        const char* text;
+        std::size_t length;
+        if (!ztime::find_zone_footer(image.data(), image.size(), &text, &length)) continue;
+        auto rules = dirty_rules();
+        if (decode(image, rules.get(), 1).footer != footer_outcome::merged) continue;
+        auto plain = dirty_rules();
+        decode(image, plain.get(), 0);
+        expect_tail(std::string(text, length), *rules, plain->transition_count);
+        ++merged_zones;
+    }
+    if (merged_zones == 0) GTEST_SKIP() << "no zone file with a merged footer on this system";
 }
 
 // The footer's names go after the file's text, past a NUL of their own when

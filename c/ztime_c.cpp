@@ -1,0 +1,185 @@
+// The C interface: thin wrappers over zone values and the POSIX face. A
+// ztime_zone's bytes hold a ztime::zone; records are copied between
+// struct ztime_tm and ztime::tm, which have the same fields.
+#include "ztime/ztime_c.h"
+
+#include <cerrno>
+#include <new>
+
+#include "ztime/ztime.h"
+
+namespace {
+
+static_assert(sizeof(ztime_zone) == sizeof(ztime::zone), "a ztime_zone holds a ztime::zone");
+static_assert(ZTIME_ZONE_SIZE == ztime::ZONE_SIZE, "the C and C++ zone sizes agree");
+static_assert(alignof(ztime_zone) >= alignof(ztime::zone), "a ztime_zone is aligned as a zone");
+static_assert(int(ZTIME_ZONE_IMAGE_REFUSED) == int(ztime::zone_status::image_refused),
+              "the C statuses follow the C++ ones");
+
+const ztime::zone* zone_in(const ztime_zone* zone) {
+    return std::launder(reinterpret_cast<const ztime::zone*>(zone->private_storage.bytes));
+}
+
+// A load starts from a fresh zone, so the storage needs no ztime_zone_init.
+ztime::zone* fresh_zone(ztime_zone* zone) { return new (zone->private_storage.bytes) ztime::zone(); }
+
+ztime_zone_result c_result(const ztime::zone_result& result) {
+    return ztime_zone_result{ztime_zone_status(result.status), result.position, result.check,
+                             ztime_zone_status(result.file_status)};
+}
+
+ztime::zone_result cpp_result(const ztime_zone_result& result) {
+    return ztime::zone_result{ztime::zone_status(result.status), result.position, result.check,
+                              ztime::zone_status(result.file_status)};
+}
+
+ztime::tm cpp_record(const ztime_tm& record) {
+    return ztime::tm{record.tm_sec,  record.tm_min,   record.tm_hour,
+                     record.tm_mday, record.tm_mon,   record.tm_year,
+                     record.tm_wday, record.tm_yday,  record.tm_isdst,
+                     record.tm_zone_name, record.tm_utc_offset};
+}
+
+ztime_tm* copy_out(const ztime::tm& from, ztime_tm* to) {
+    *to = ztime_tm{from.tm_sec,  from.tm_min,  from.tm_hour,  from.tm_mday,
+                   from.tm_mon,  from.tm_year, from.tm_wday,  from.tm_yday,
+                   from.tm_isdst, from.tm_zone_name, from.tm_utc_offset};
+    return to;
+}
+
+ztime_zone_result null_zone() {
+    errno = EINVAL;
+    return ztime_zone_result{ZTIME_ZONE_NOT_FOUND, 0, 0, ZTIME_ZONE_NOT_FOUND};
+}
+
+ztime_tm localtime_copy;
+ztime_tm gmtime_copy;
+
+}  // namespace
+
+extern "C" {
+
+void ztime_zone_init(ztime_zone* zone) {
+    if (zone != nullptr) fresh_zone(zone);
+}
+
+ztime_zone_result ztime_zone_load(ztime_zone* zone, const char* tz_value) {
+    if (zone == nullptr) return null_zone();
+    return c_result(fresh_zone(zone)->load(tz_value));
+}
+
+ztime_zone_result ztime_zone_load_file(ztime_zone* zone, const char* name_or_path) {
+    if (zone == nullptr) return null_zone();
+    return c_result(fresh_zone(zone)->load_file(name_or_path));
+}
+
+ztime_zone_result ztime_zone_load_tz_string(ztime_zone* zone, const char* text) {
+    if (zone == nullptr) return null_zone();
+    return c_result(fresh_zone(zone)->load_tz_string(text));
+}
+
+ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsigned char* bytes,
+                                        size_t length) {
+    if (zone == nullptr) return null_zone();
+    return c_result(fresh_zone(zone)->load_image(bytes, length));
+}
+
+ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztime_tm* result) {
+    if (zone == nullptr || result == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    ztime::tm record{};
+    if (zone_in(zone)->to_local(instant, &record) == nullptr) return nullptr;
+    return copy_out(record, result);
+}
+
+ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, ztime_tm* record) {
+    if (zone == nullptr || record == nullptr) {
+        errno = EINVAL;
+        return ZTIME_FAILURE;
+    }
+    ztime::tm asked = cpp_record(*record);
+    ztime::time_t instant = zone_in(zone)->to_instant(&asked);
+    copy_out(asked, record);
+    return instant;
+}
+
+size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, const char* format,
+                         const ztime_tm* record) {
+    if (zone == nullptr || record == nullptr) {
+        if (size != 0) errno = EINVAL;
+        return 0;
+    }
+    ztime::tm formatted = cpp_record(*record);
+    return zone_in(zone)->format(buffer, size, format, &formatted);
+}
+
+size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size) {
+    ztime_zone_result described =
+        result != nullptr ? *result : ztime_zone_result{ZTIME_ZONE_OK, 0, 0, ZTIME_ZONE_OK};
+    return ztime::describe(cpp_result(described), buffer, size);
+}
+
+void ztime_tzset(void) { ztime::tzset(); }
+
+ztime_tm* ztime_localtime(const ztime_time_t* instant) {
+    if (instant == nullptr) return nullptr;
+    const ztime::tm* record = ztime::localtime(instant);
+    return record != nullptr ? copy_out(*record, &localtime_copy) : nullptr;
+}
+
+ztime_tm* ztime_localtime_r(const ztime_time_t* instant, ztime_tm* result) {
+    if (instant == nullptr || result == nullptr) return nullptr;
+    ztime::tm record{};
+    if (ztime::localtime_r(instant, &record) == nullptr) return nullptr;
+    return copy_out(record, result);
+}
+
+ztime_tm* ztime_gmtime(const ztime_time_t* instant) {
+    if (instant == nullptr) return nullptr;
+    const ztime::tm* record = ztime::gmtime(instant);
+    return record != nullptr ? copy_out(*record, &gmtime_copy) : nullptr;
+}
+
+ztime_time_t ztime_mktime(ztime_tm* record) {
+    if (record == nullptr) return ztime::mktime(nullptr);
+    ztime::tm asked = cpp_record(*record);
+    ztime::time_t instant = ztime::mktime(&asked);
+    copy_out(asked, record);
+    return instant;
+}
+
+size_t ztime_strftime(char* buffer, size_t size, const char* format, const ztime_tm* record) {
+    if (record == nullptr) return ztime::strftime(buffer, size, format, nullptr);
+    ztime::tm formatted = cpp_record(*record);
+    return ztime::strftime(buffer, size, format, &formatted);
+}
+
+char* ztime_asctime(const ztime_tm* record) {
+    if (record == nullptr) return ztime::asctime(nullptr);
+    ztime::tm shown = cpp_record(*record);
+    return ztime::asctime(&shown);
+}
+
+char* ztime_asctime_r(const ztime_tm* record, char* buffer) {
+    if (record == nullptr || buffer == nullptr) return nullptr;
+    ztime::tm shown = cpp_record(*record);
+    return ztime::asctime_r(&shown, buffer);
+}
+
+char* ztime_ctime(const ztime_time_t* instant) {
+    return instant != nullptr ? ztime::ctime(instant) : nullptr;
+}
+
+char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) {
+    return instant != nullptr && buffer != nullptr ? ztime::ctime_r(instant, buffer) : nullptr;
+}
+
+const char* ztime_tzname(int is_dst) { return ztime::tzname[is_dst != 0 ? 1 : 0]; }
+
+int ztime_putenv(const char* text) { return ztime::putenv(text); }
+
+const char* ztime_getenv(const char* name) { return ztime::getenv(name); }
+
+}  // extern "C"

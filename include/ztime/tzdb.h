@@ -1,0 +1,50 @@
+// ztime's embedded zone table: the zones of a tz database compiled into the
+// program, for places with no zone directory (firmware, WebAssembly,
+// sandboxes, containers without tzdata). Link ztime::tzdb (or -lztime_tzdb)
+// to have it; a program that does not link it carries none of it.
+//
+// The build compiles the zone directory ZTIME_TZDB_DIR (the system's
+// /usr/share/zoneinfo by default), all of its zones or the list
+// ZTIME_TZDB_ZONES. A zone from the table reads exactly as the same zone
+// loaded from its file: the same records from 1970 to 2106, the footer's
+// rules included.
+#ifndef ZTIME_TZDB_H
+#define ZTIME_TZDB_H
+
+#include "ztime/ztime.h"
+
+namespace ztime {
+
+// Makes the table the POSIX interface's second zone directory: from now on,
+// when tzset cannot open the file of a relative zone name ("Europe/Paris",
+// ":Asia/Tokyo", "posixrules"), it looks the name up in the table before it
+// goes on as it would without the file. Nothing else in the selection
+// changes; absolute paths and the default local zone are files only. The
+// next localtime, mktime or tzset selects the zone again, so a zone that
+// fell back to UTC before this call is looked up. Without this call the
+// table is never consulted.
+void use_embedded_zones();
+
+// Loads the zone name (a leading ':' is skipped) from the table into value,
+// as value.load_file loads a zone file: status ok, or not_found when the
+// table lacks the name, and then the zone is UTC as after any failed load.
+// Touches no process-wide state; safe on any thread, as zone values are.
+zone_result load_embedded_zone(zone& value, const char* name);
+
+// The number of zone names in the table, and the name at index 0 to
+// count - 1, in byte order (null for any other index). Links are names of
+// their own ("US/Eastern" beside "America/New_York").
+int embedded_zone_count();
+const char* embedded_zone_name(int index);
+
+// Whether the table holds the name, compared byte for byte as a file name
+// is (a leading ':' is not part of it): 1 or 0.
+int has_embedded_zone(const char* name);
+
+// The tz database release the table was compiled from ("2025b"), or
+// "unknown" when the zone directory did not say.
+const char* embedded_zones_version();
+
+}  // namespace ztime
+
+#endif  // ZTIME_TZDB_H

@@ -1,0 +1,193 @@
+/* ztime for C: zone values and the POSIX time interface of ztime for
+ * unsigned 32-bit instants (1970-01-01 00:00:00 to 2106-02-07 06:28:15 UTC),
+ * from C99 on. Every name carries the prefix ztime_ (ZTIME_ for constants),
+ * so this header stands beside <time.h> and <stdlib.h>.
+ *
+ * Link -lztime (CMake: ztime::ztime); the functions marked "embedded table"
+ * need -lztime_tzdb before it as well (CMake: ztime::tzdb).
+ *
+ * Nothing here allocates. A ztime_zone is plain storage the caller owns:
+ * on the stack, static, or inside a struct of its own; one zone may be read
+ * by any number of threads, and each thread may load its own. The POSIX-style
+ * functions (ztime_tzset, ztime_localtime, ...) share one process-wide local
+ * zone and are not reentrant: use them from one thread. */
+#ifndef ZTIME_ZTIME_C_H
+#define ZTIME_ZTIME_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "ztime/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Seconds since 1970-01-01 00:00:00 UTC; there are none before 1970.
+ * ztime_mktime and ztime_zone_to_instant give ZTIME_FAILURE (the bits of -1,
+ * also the valid instant 2106-02-07 06:28:15 UTC) when no instant fits. */
+typedef uint32_t ztime_time_t;
+#define ZTIME_FAILURE ((ztime_time_t)4294967295u)
+
+/* A broken-down time: the nine standard fields in their standard order,
+ * then the abbreviation in force and the offset east of UTC in seconds.
+ * tm_year counts from 1900. tm_zone_name points into the zone that made the
+ * reading (a ztime_zone, or the process's local zone for the POSIX-style
+ * functions) and changes when that zone is loaded again. */
+struct ztime_tm {
+    int tm_sec;
+    int tm_min;
+    int tm_hour;
+    int tm_mday;
+    int tm_mon;
+    int tm_year;
+    int tm_wday;
+    int tm_yday;
+    int tm_isdst;
+    const char* tm_zone_name;
+    int tm_utc_offset;
+};
+
+/* ---- Zone values ---------------------------------------------------------- */
+
+/* The bytes of a zone: a whole rule set lives inside. Allocate one as you
+ * like, then ztime_zone_init it or load it before any conversion. */
+#define ZTIME_ZONE_SIZE 16384
+
+#if defined(__cplusplus)
+#define ZTIME_ZONE_ALIGNED alignas(8)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define ZTIME_ZONE_ALIGNED _Alignas(8)
+#else
+#define ZTIME_ZONE_ALIGNED
+#endif
+
+typedef struct ztime_zone {
+    /* The union gives 8-byte alignment in C99 too; the members are private. */
+    union {
+        ZTIME_ZONE_ALIGNED unsigned char bytes[ZTIME_ZONE_SIZE];
+        uint64_t align_as_uint64;
+        double align_as_double;
+    } private_storage;
+} ztime_zone;
+
+/* Why a load ended as it did. */
+typedef enum ztime_zone_status {
+    ZTIME_ZONE_OK,
+    ZTIME_ZONE_NOT_FOUND,          /* no zone file (or embedded zone) by that name */
+    ZTIME_ZONE_PERMISSION_DENIED,  /* the file exists but may not be opened */
+    ZTIME_ZONE_TOO_MANY_LINKS,     /* a loop of symbolic links */
+    ZTIME_ZONE_NOT_REGULAR_FILE,   /* a directory, FIFO, device or socket */
+    ZTIME_ZONE_OPEN_FAILED,        /* any other failure to open */
+    ZTIME_ZONE_READ_FAILED,        /* the read or the close failed */
+    ZTIME_ZONE_PATH_TOO_LONG,      /* zone directory, '/' and name pass 260 characters */
+    ZTIME_ZONE_FILE_REFUSED,       /* the file's data failed a check at byte position */
+    ZTIME_ZONE_TZ_STRING_REFUSED,  /* the TZ string was refused at character position */
+    ZTIME_ZONE_IMAGE_REFUSED       /* bytes given in memory failed a check at byte position */
+} ztime_zone_status;
+
+typedef struct ztime_zone_result {
+    ztime_zone_status status;
+    /* The byte of the file or image, or the character of the TZ string, at
+     * which a check refused; 0 otherwise. */
+    int32_t position;
+    /* Which check refused, as a code that ztime_describe names. */
+    int check;
+    /* ztime_zone_load only: what became of the zone file before the value
+     * was read as a TZ string (ZTIME_ZONE_OK when the file was read). */
+    ztime_zone_status file_status;
+} ztime_zone_result;
+
+/* Makes *zone UTC, with the abbreviation "UTC". */
+ZTIME_API void ztime_zone_init(ztime_zone* zone);
+
+/* Load a zone into *zone (initialised or not). On failure the zone is UTC,
+ * as ztime_tzset falls back to it, and the result says why.
+ *   _load:           a value as ztime_tzset reads TZ: a zone file name or
+ *                    path (":" first: a file only), else a POSIX TZ string;
+ *                    "" is UTC; relative names under $TZDIR.
+ *   _load_file:      a zone file only.
+ *   _load_tz_string: a POSIX TZ string only, such as "CET-1CEST,M3.5.0,M10.5.0/3".
+ *   _load_image:     the bytes of a zone file (TZif) held in memory.
+ *   _load_embedded:  a zone name ("Europe/Paris") from the embedded table,
+ *                    compared byte for byte; no file is opened. Embedded table. */
+ZTIME_API ztime_zone_result ztime_zone_load(ztime_zone* zone, const char* tz_value);
+ZTIME_API ztime_zone_result ztime_zone_load_file(ztime_zone* zone, const char* name_or_path);
+ZTIME_API ztime_zone_result ztime_zone_load_tz_string(ztime_zone* zone, const char* text);
+ZTIME_API ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsigned char* bytes,
+                                                  size_t length);
+ZTIME_API ztime_zone_result ztime_zone_load_embedded(ztime_zone* zone, const char* name);
+
+/* The local reading of instant under *zone into *result, which it returns;
+ * null (errno EINVAL) for a null zone or result. Writes nothing else. */
+ZTIME_API struct ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant,
+                                               struct ztime_tm* result);
+
+/* The instant whose local reading under *zone is *record, exactly as
+ * ztime_mktime answers under the same zone (tm_isdst -1, 0 or 1; fields
+ * brought into range; *record rewritten on success). ZTIME_FAILURE when no
+ * instant has the reading, and with errno EINVAL for a null argument. */
+ZTIME_API ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, struct ztime_tm* record);
+
+/* ztime_strftime with %s (and %z, %Z from the record) under *zone. */
+ZTIME_API size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size,
+                                   const char* format, const struct ztime_tm* record);
+
+/* A load's outcome in words, such as "zone file refused at byte 36: the type
+ * count is not within 1..256". Writes at most size bytes, the NUL included,
+ * and returns the length of the whole text, as snprintf does; buffer may be
+ * null when size is 0. */
+ZTIME_API size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size);
+
+/* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
+
+/* After this call ztime_tzset looks a relative zone name up in the embedded
+ * table when its zone file cannot be opened, as in a second zone directory;
+ * the next conversion selects the zone again. Embedded table. */
+ZTIME_API void ztime_use_embedded_zones(void);
+
+/* The names of the embedded table, index 0 to count - 1 in byte order (null
+ * for any other index), and the tz database release compiled in ("2025b",
+ * or "unknown"). Embedded table. */
+ZTIME_API int ztime_embedded_zone_count(void);
+ZTIME_API const char* ztime_embedded_zone_name(int index);
+ZTIME_API const char* ztime_embedded_zones_version(void);
+
+/* ---- The POSIX interface --------------------------------------------------- */
+
+/* As ztime's C++ functions of the same name without the prefix, which are
+ * the POSIX ones for unsigned 32-bit instants: ztime_tzset selects the local
+ * zone from TZ (through ztime_getenv) and always looks at TZ; ztime_localtime
+ * and ztime_mktime call it first (cheap while TZ is unchanged through
+ * ztime_putenv); ztime_localtime_r and ztime_ctime_r convert under the zone
+ * of the last selection. ztime_localtime and ztime_gmtime return records of
+ * their own that the next call overwrites; ztime_asctime and ztime_ctime
+ * share a static buffer; the _r forms write 26 bytes into the caller's. */
+ZTIME_API void ztime_tzset(void);
+ZTIME_API struct ztime_tm* ztime_localtime(const ztime_time_t* instant);
+ZTIME_API struct ztime_tm* ztime_localtime_r(const ztime_time_t* instant, struct ztime_tm* result);
+ZTIME_API struct ztime_tm* ztime_gmtime(const ztime_time_t* instant);
+ZTIME_API ztime_time_t ztime_mktime(struct ztime_tm* record);
+ZTIME_API size_t ztime_strftime(char* buffer, size_t size, const char* format,
+                                const struct ztime_tm* record);
+ZTIME_API char* ztime_asctime(const struct ztime_tm* record);
+ZTIME_API char* ztime_asctime_r(const struct ztime_tm* record, char* buffer);
+ZTIME_API char* ztime_ctime(const ztime_time_t* instant);
+ZTIME_API char* ztime_ctime_r(const ztime_time_t* instant, char* buffer);
+
+/* The abbreviation of standard (is_dst 0) or daylight (1) time that the
+ * last selection or conversion published: tzname[is_dst]. */
+ZTIME_API const char* ztime_tzname(int is_dst);
+
+/* The environment as the engine sees it: "NAME=value" sets NAME and "NAME"
+ * removes it (the environment keeps its own copy), 0 or -1 with errno
+ * ENOMEM; ztime_getenv gives the value or null. Change TZ through
+ * ztime_putenv, or call ztime_tzset after changing it any other way. */
+ZTIME_API int ztime_putenv(const char* text);
+ZTIME_API const char* ztime_getenv(const char* name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZTIME_ZTIME_C_H */

@@ -1,0 +1,12 @@
+// The file layer of a build without a file system (ZTIME_NO_FILES): every
+// open fails as a missing file does, so zones come from the embedded table
+// or a TZ string, and "posixrules" from the built-in image.
+#include "platform/file.h"
+
+namespace ztime {
+
+file_status read_file(const char*, unsigned char*, std::size_t, std::size_t*) {
+    return file_status::not_found;
+}
+
+}  // namespace ztime

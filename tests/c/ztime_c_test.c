@@ -1,0 +1,175 @@
+/* The C interface from C: zone values loaded every way, conversions both
+ * ways, formatting, failure texts, the embedded table and the POSIX-style
+ * functions. Prints each check that fails and exits 1, else exits 0. Written
+ * in C99, built as C11 and C99. */
+#include <stdio.h>
+#include <string.h>
+
+#include "ztime/ztime_c.h"
+
+static int failures = 0;
+
+#define CHECK(condition)                                                       \
+    do {                                                                       \
+        if (!(condition)) {                                                    \
+            printf("%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            ++failures;                                                        \
+        }                                                                      \
+    } while (0)
+
+#define CHECK_TEXT(got, want)                                                  \
+    do {                                                                       \
+        const char* got_text = (got);                                          \
+        if (got_text == NULL || strcmp(got_text, (want)) != 0) {               \
+            printf("%s:%d: got \"%s\", want \"%s\"\n", __FILE__, __LINE__,     \
+                   got_text ? got_text : "(null)", (want));                    \
+            ++failures;                                                        \
+        }                                                                      \
+    } while (0)
+
+static const ztime_time_t JULY_2025 = 1751371200u; /* 2025-07-01 12:00:00 UTC */
+static const char READING[] = "%Y-%m-%d %H:%M:%S %Z %z";
+
+/* The reading of instant under zone, formatted by the zone. */
+static const char* reading_of(const ztime_zone* zone, ztime_time_t instant) {
+    static char text[64];
+    struct ztime_tm record;
+    text[0] = '\0';
+    if (ztime_zone_to_local(zone, instant, &record) == NULL) return "(no record)";
+    if (ztime_zone_format(zone, text, sizeof text, READING, &record) == 0) return "(no text)";
+    return text;
+}
+
+static void zone_values(void) {
+    static ztime_zone zone;
+    struct ztime_tm record;
+    char text[128];
+    ztime_zone_result result;
+    size_t length;
+    static const unsigned char not_an_image[] = {'T', 'Z', 'i', 'f', '2'};
+
+    ztime_zone_init(&zone);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 12:00:00 UTC +0000");
+
+    result = ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0,M10.5.0/3");
+    CHECK(result.status == ZTIME_ZONE_OK);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 14:00:00 CEST +0200");
+
+    /* Both ways: a reading back to its instant, and the gap of the spring
+     * change asked as standard time, moved forward as mktime moves it. */
+    CHECK(ztime_zone_to_local(&zone, JULY_2025, &record) == &record);
+    record.tm_isdst = -1;
+    CHECK(ztime_zone_to_instant(&zone, &record) == JULY_2025);
+    memset(&record, 0, sizeof record);
+    record.tm_year = 2025 - 1900;
+    record.tm_mon = 2;
+    record.tm_mday = 30;
+    record.tm_hour = 2;
+    record.tm_min = 30;
+    record.tm_isdst = 0;
+    CHECK(ztime_zone_to_instant(&zone, &record) == 1743298200u); /* 01:30 UTC */
+    CHECK(record.tm_hour == 3 && record.tm_isdst == 1);
+    CHECK(ztime_zone_format(&zone, text, sizeof text, "%s", &record) == 10);
+    CHECK_TEXT(text, "1743298200");
+
+    /* Failures: the reason in words, and UTC left in the zone. */
+    result = ztime_zone_load_file(&zone, "No/Such_Zone");
+    CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
+    length = ztime_describe(&result, text, sizeof text);
+    CHECK_TEXT(text, "zone file not found");
+    CHECK(length == strlen("zone file not found"));
+    CHECK(ztime_zone_to_local(&zone, JULY_2025, &record) != NULL && record.tm_utc_offset == 0);
+
+    result = ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0");
+    CHECK(result.status == ZTIME_ZONE_TZ_STRING_REFUSED);
+    CHECK(result.position == 16);
+    /* As snprintf: the whole length, what fits, always terminated. */
+    length = ztime_describe(&result, text, 6);
+    CHECK(length > 6);
+    CHECK_TEXT(text, "TZ st");
+    CHECK(ztime_describe(&result, NULL, 0) == length);
+
+    result = ztime_zone_load_image(&zone, not_an_image, sizeof not_an_image);
+    CHECK(result.status == ZTIME_ZONE_IMAGE_REFUSED);
+    ztime_describe(&result, text, sizeof text);
+    CHECK_TEXT(text, "zone image refused at byte 5: the data is shorter than a 44-byte header");
+
+    /* As tzset reads TZ: a string once the file is not found. */
+    result = ztime_zone_load(&zone, "JST-9");
+    CHECK(result.status == ZTIME_ZONE_OK);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 21:00:00 JST +0900");
+
+    CHECK(ztime_zone_to_local(NULL, JULY_2025, &record) == NULL);
+    CHECK(ztime_zone_to_local(&zone, JULY_2025, NULL) == NULL);
+    CHECK(ztime_zone_to_instant(&zone, NULL) == ZTIME_FAILURE);
+}
+
+static void embedded_table(void) {
+    static ztime_zone zone;
+    ztime_zone_result result;
+    int count = ztime_embedded_zone_count();
+    CHECK(count > 0);
+    CHECK(ztime_embedded_zone_name(0) != NULL);
+    CHECK(ztime_embedded_zone_name(count) == NULL);
+    CHECK(ztime_embedded_zones_version()[0] != '\0');
+
+    result = ztime_zone_load_embedded(&zone, "Europe/Paris");
+    CHECK(result.status == ZTIME_ZONE_OK);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 14:00:00 CEST +0200");
+    /* Past 2037 the footer's rules go on. */
+    CHECK_TEXT(reading_of(&zone, 3802939200u), "2090-07-05 14:00:00 CEST +0200");
+    result = ztime_zone_load_embedded(&zone, "europe/paris");
+    CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
+}
+
+static void posix_interface(void) {
+    ztime_time_t instant = JULY_2025;
+    struct ztime_tm* record;
+    struct ztime_tm own;
+    char text[64];
+    char line[26];
+
+    CHECK(ztime_putenv("TZ=EST5EDT,M3.2.0,M11.1.0") == 0);
+    CHECK_TEXT(ztime_getenv("TZ"), "EST5EDT,M3.2.0,M11.1.0");
+    record = ztime_localtime(&instant);
+    CHECK(record != NULL && record->tm_hour == 8 && record->tm_isdst == 1);
+    CHECK_TEXT(ztime_tzname(0), "EST");
+    CHECK_TEXT(ztime_tzname(1), "EDT");
+    CHECK(ztime_strftime(text, sizeof text, READING, record) > 0);
+    CHECK_TEXT(text, "2025-07-01 08:00:00 EDT -0400");
+    CHECK_TEXT(ztime_asctime_r(record, line), "Tue Jul  1 08:00:00 2025\n");
+    CHECK_TEXT(ztime_ctime_r(&instant, line), "Tue Jul  1 08:00:00 2025\n");
+
+    own = *record;
+    own.tm_mday += 31;
+    own.tm_isdst = -1;
+    CHECK(ztime_mktime(&own) == JULY_2025 + 31u * 86400u);
+    CHECK(own.tm_mon == 7 && own.tm_mday == 1);
+    CHECK(ztime_localtime_r(&instant, &own) == &own && own.tm_hour == 8);
+
+    record = ztime_gmtime(&instant);
+    CHECK(record != NULL && record->tm_hour == 12 && record->tm_utc_offset == 0);
+    CHECK(ztime_mktime(NULL) == ZTIME_FAILURE);
+
+    /* A zone name with no zone directory: the table after the call. */
+    CHECK(ztime_putenv("TZDIR=/nonexistent/zoneinfo") == 0);
+    CHECK(ztime_putenv("TZ=Asia/Tokyo") == 0);
+    ztime_tzset();
+    CHECK(ztime_localtime(&instant)->tm_utc_offset == 0);
+    ztime_use_embedded_zones();
+    record = ztime_localtime(&instant);
+    CHECK(record != NULL && record->tm_hour == 21);
+    CHECK_TEXT(record->tm_zone_name, "JST");
+}
+
+int main(void) {
+    zone_values();
+    embedded_table();
+    posix_interface();
+    if (failures != 0) {
+        printf("%d checks failed\n", failures);
+        return 1;
+    }
+    printf("C interface: every check passed\n");
+    return 0;
+}

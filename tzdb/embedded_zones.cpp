@@ -1,0 +1,111 @@
+// The embedded table's names, its loader, the loader of a zone value and
+// the POSIX face's opt-in.
+#include "tzdb/embedded_zones.h"
+
+#include <cstring>
+
+#include "posix/posix_state.h"
+#include "tzdb/tzdb_entry.h"
+#include "tzdb/tzdb_table.h"
+
+namespace ztime {
+
+namespace {
+
+constexpr int NAME_INDEX_STRIDE = 6;
+
+std::size_t read_offset(const unsigned char* p) {
+    return std::size_t(p[0]) | std::size_t(p[1]) << 8 | std::size_t(p[2]) << 16;
+}
+
+const char* name_at(int index) {
+    return tzdb_table::names + read_offset(tzdb_table::name_index + NAME_INDEX_STRIDE * index);
+}
+
+// The index of name, or -1: a binary search over the names in byte order.
+int find_name(const char* name) {
+    int low = 0;
+    int high = tzdb_table::name_count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        int order = std::strcmp(name_at(middle), name);
+        if (order == 0) return middle;
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+zone_load_result load_embedded_rules(load_context& context, const char* name, zone_rules* rules,
+                                     int want_footer) {
+    int index = name == nullptr ? -1 : find_name(name);
+    if (index < 0) {
+        zone_load_result result{};
+        result.reason = zone_reason::not_found;
+        result.footer = footer_outcome::absent;
+        return result;
+    }
+    const unsigned char* entry =
+        tzdb_table::entries + read_offset(tzdb_table::name_index + NAME_INDEX_STRIDE * index + 3);
+    tzdb_pools pools{tzdb_table::abbrevs, reinterpret_cast<const char*>(tzdb_table::footers)};
+    zone_load_result result = load_tzdb_entry(context, entry, pools, rules, want_footer);
+    result.used_embedded = 1;
+    return result;
+}
+
+int look_up_embedded_zone(load_context& context, const char* name, zone_rules* rules,
+                          int want_footer, zone_load_result* result) {
+    zone_load_result found = load_embedded_rules(context, name, rules, want_footer);
+    if (!found.used_embedded) return 0;
+    *result = found;
+    return 1;
+}
+
+zone_result load_embedded_zone(zone& value, const char* name) {
+    zone_directory_text directory;
+    find_zone_directory(&directory);
+    // A footer's TZ string may want "posixrules": its file, else the table.
+    load_context context{&directory, nullptr, nullptr, 0, look_up_embedded_zone};
+    zone_rules* rules = &rules_of(value);
+    if (name != nullptr && name[0] == ':') ++name;
+    zone_load_result load = load_embedded_rules(context, name, rules, 1);
+    zone_result result{};
+    if (load.reason == zone_reason::not_found) {
+        result.status = zone_status::not_found;
+    } else if (load.reason != zone_reason::loaded) {
+        result.status = zone_status::image_refused;
+        result.check = int(load.reason);
+    }
+    result.file_status = result.status;
+    // As every load of a zone value: UTC when it fails, and the
+    // abbreviations as a selection shows them.
+    if (result.status != zone_status::ok) load_utc_rules(context, rules);
+    clean_abbreviations(rules);
+    return result;
+}
+
+void use_embedded_zones() {
+    embedded_zone_lookup = look_up_embedded_zone;
+    // A zone selected before the table was there may have fallen back.
+    local_source = 0;
+}
+
+int embedded_zone_count() { return tzdb_table::name_count; }
+
+const char* embedded_zone_name(int index) {
+    if (index < 0 || index >= tzdb_table::name_count) return nullptr;
+    return name_at(index);
+}
+
+int has_embedded_zone(const char* name) {
+    return name != nullptr && find_name(name) >= 0 ? 1 : 0;
+}
+
+const char* embedded_zones_version() { return tzdb_table::version; }
+
+}  // namespace ztime
