@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zone/core.h"
+#include "zone/transition_index.h"
 
 namespace ztime {
 
@@ -372,6 +373,12 @@ tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rule
                               int last_ditch) {
     int depth = context.depth++;
     tz_parse_result result = parse(context, text, rules, last_ditch);
+    // A refusal in the standard part has not touched rules; any other outcome
+    // has rewritten them.
+    bool rules_untouched = result.reason == tz_reason::unterminated_std_name ||
+                           result.reason == tz_reason::missing_std_offset ||
+                           result.reason == tz_reason::bad_std_offset;
+    if (!rules_untouched) index_transitions(rules);
     --context.depth;
     if (context.events != nullptr) {
         zone_event event{};
