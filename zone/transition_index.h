@@ -10,9 +10,11 @@
 namespace ztime {
 
 // Builds rules->index from the transitions, the types and the default type
-// as they stand. Every builder of a rule set calls it when it is done; on a
-// record that breaks the rules' limits it leaves an index that is not in
-// force, so lookups search.
+// as they stand. Every builder of a rule set calls it when it is done, but
+// for a step inside another (a zone file's footer, the "posixrules" a TZ
+// string reads), whose record the outer step takes apart before it indexes
+// its own. On a record that breaks the rules' limits it leaves an index
+// that is not in force, so lookups search.
 void index_transitions(zone_rules* rules);
 
 // The index describes the transitions as they are.

@@ -374,11 +374,12 @@ tz_parse_result parse_tz_rule(load_context& context, const char* text, zone_rule
     int depth = context.depth++;
     tz_parse_result result = parse(context, text, rules, last_ditch);
     // A refusal in the standard part has not touched rules; any other outcome
-    // has rewritten them.
+    // has rewritten them. Inside another step (a zone file's footer) the
+    // record is only taken apart, and that step indexes what it builds.
     bool rules_untouched = result.reason == tz_reason::unterminated_std_name ||
                            result.reason == tz_reason::missing_std_offset ||
                            result.reason == tz_reason::bad_std_offset;
-    if (!rules_untouched) index_transitions(rules);
+    if (depth == 0 && !rules_untouched) index_transitions(rules);
     --context.depth;
     if (context.events != nullptr) {
         zone_event event{};

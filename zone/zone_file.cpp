@@ -317,7 +317,7 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
 zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
                                    std::size_t length, zone_rules* rules, int want_footer) {
     zone_load_result result = decode_image(context, image, length, rules, want_footer);
-    index_transitions(rules);
+    if (context.depth == 0) index_transitions(rules);
     return result;
 }
 
@@ -347,6 +347,7 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
     unsigned char image[ZONE_READ_MAX];
     std::size_t length = 0;
     zone_load_result result{};
+    bool decoded = true;
     switch (read_file(path, image, sizeof image, &length)) {
         case file_status::ok:
             result = decode_zone_image(context, image, length, rules, want_footer);
@@ -354,6 +355,7 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
         case file_status::open_failed:
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
                 result = refusal(zone_reason::not_found, 0);
+                decoded = false;
                 break;
             }
             result = decode_zone_image(context, builtin_posixrules, BUILTIN_POSIXRULES_SIZE,
@@ -362,12 +364,15 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
             break;
         case file_status::read_failed:
             result = refusal(zone_reason::read_failed, 0);
+            decoded = false;
             break;
         case file_status::close_failed:
             result = refusal(zone_reason::close_failed, 0);
+            decoded = false;
             break;
     }
     --context.depth;
+    if (decoded && context.depth == 0) index_transitions(rules);
     report(context, path, result);
     return result;
 }
