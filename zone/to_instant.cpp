@@ -282,9 +282,18 @@ void publish_as_probed(const zone_rules& rules, char** published_names, time_t m
             // 2^level + 1 >= reach from this level on.
             const int reaching = 64 - __builtin_clzll(reach - 2);
             level = reaching > level ? reaching : level;
+            // The levels of the shifted blocks, then those of the ranges from 0,
+            // as probe_at_level gives them.
+            const std::uint64_t after_match = std::uint64_t(match) + 1;
+            const int last_block_level = 63 - __builtin_clzll(after_match);
             for (; level <= 32; ++level) {
-                const time_t t = probe_at_level(match, level);
-                if (t < known.start || t >= known.end) known = span_at(rules, t);
+                const std::uint64_t half = std::uint64_t(1) << (level - 1);
+                const time_t t = level <= last_block_level
+                                     ? time_t((after_match & ~(2 * half - 1)) + half - 2)
+                                     : time_t(half - 1);
+                // A probe in the span last looked up has its flag already.
+                if (t - known.start < known.end - known.start) continue;
+                known = span_at(rules, t);
                 const local_time_type& type = rules.types[known.type_index];
                 if (type.is_dst == other_flag) {
                     published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
@@ -313,6 +322,7 @@ bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted
 
 int normalize_with_carry(int* larger, int* smaller, int base) {
     int units = *smaller;
+    if (units >= 0 && units < base) return 0;  // nothing to carry
     int delta = units >= 0 ? units / base : -1 - (-1 - units) / base;
     *smaller = int(std::int64_t(units) - std::int64_t(delta) * base);
     if ((*larger >= 0 && delta > INT_MAX - *larger) || (*larger < 0 && delta < INT_MIN - *larger)) {
