@@ -1,5 +1,8 @@
-// Broken-down local time to an instant under a rule set, by bisection over
-// every instant with the local conversion as the probe.
+// Broken-down local time to an instant under a rule set: the instant that a
+// bisection over every instant, with the local conversion as the probe,
+// finds. When one instant alone reads the wanted time and the readings
+// around it rise through it, that instant is the answer and is found from
+// the transitions near it; otherwise the bisection is run.
 #include <climits>
 
 #include "zone/core.h"

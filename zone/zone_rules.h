@@ -42,13 +42,15 @@ struct transition_index {
     // ascend; anything else (a record changed or copied in since, times out
     // of order) never equals it, and lookups then search the transitions.
     int indexed_count;
-    // Over the types a lookup can find (the default type and every
-    // transition's): the extreme offsets, and bit d set when none has is_dst
-    // d. All zero is right for a record that is all zero.
+    // Over every type of the record, which covers those a lookup can find:
+    // the extreme offsets, and bit d set when none has is_dst d. All zero
+    // is right for a record that is all zero.
     int min_offset;
     int max_offset;
     int missing_flags;
-    std::uint16_t first_at_or_after[INDEX_BUCKETS + 1];
+    // One entry past the last bucket ends it; the builder writes sixteen
+    // entries at a time, so the array has room for fifteen more.
+    std::uint16_t first_at_or_after[INDEX_BUCKETS + 16];
 };
 
 struct leap_record {
