@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zone/core.h"
+#include "zone/transition_index.h"
 
 namespace ztime {
 
@@ -199,6 +200,7 @@ zone_load_result load_tzdb_entry(load_context& context, const unsigned char* ent
     if (decode_tzdb_entry(entry, pools, rules, &footer, &result) != 0) {
         result.reason = zone_reason::data_short;
         result.footer = footer_outcome::absent;
+        if (context.depth == 0) index_transitions(rules);
         return result;
     }
     result.reason = zone_reason::loaded;
@@ -209,6 +211,7 @@ zone_load_result load_tzdb_entry(load_context& context, const unsigned char* ent
                                                              rules, &result.footer_parse);
     }
     rules->default_type = choose_default_type(*rules);
+    if (context.depth == 0) index_transitions(rules);
     return result;
 }
 

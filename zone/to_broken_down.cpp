@@ -4,6 +4,7 @@
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/transition_index.h"
 
 namespace ztime {
 
@@ -98,21 +99,9 @@ tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* resul
 }
 
 int type_index_at(const zone_rules& rules, time_t instant) {
-    if (rules.transition_count == 0 || instant < rules.transition_times[0]) {
-        return rules.default_type;
-    }
-    // The last transition at or before the instant.
-    int lo = 1;
-    int hi = rules.transition_count;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (instant < rules.transition_times[mid]) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return rules.transition_types[lo - 1];
+    if (!index_in_force(rules)) return type_index_by_search(rules, instant);
+    int through = transitions_through(rules, instant);
+    return through == 0 ? rules.default_type : rules.transition_types[through - 1];
 }
 
 tm* to_local(const zone_rules& rules, time_t instant, tm* result) {

@@ -1,9 +1,13 @@
-// Broken-down local time to an instant under a rule set, by bisection over
-// every instant with the local conversion as the probe.
+// Broken-down local time to an instant under a rule set: the instant that a
+// bisection over every instant, with the local conversion as the probe,
+// finds. When one instant alone reads the wanted time and the readings
+// around it rise through it, that instant is the answer and is found from
+// the transitions near it; otherwise the bisection is run.
 #include <climits>
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/transition_index.h"
 
 namespace ztime {
 
@@ -15,14 +19,23 @@ constexpr std::uint64_t INSTANT_COUNT = std::uint64_t(1) << 32;
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
 
-// The local reading of t, as localtime makes it: for the POSIX face it
-// rewrites the tzname entry of the type it finds.
-tm* local_reading(const instant_search& search, time_t t, tm* result) {
-    tm* converted = to_local(search.rules, t, result);
+// The local reading of t under the type in force there, as localtime makes
+// it: for the POSIX face it rewrites the tzname entry of that type.
+tm* reading_under(const instant_search& search, time_t t, int type_index, tm* result) {
+    const zone_rules& rules = search.rules;
+    const local_time_type& type = rules.types[type_index];
+    tm* converted = split_instant(t, type.utc_offset, rules, result);
+    result->tm_isdst = type.is_dst;
+    result->tm_zone_name = rules.abbrevs + type.abbrev_index;
     if (search.published_names != nullptr) {
-        search.published_names[result->tm_isdst] = const_cast<char*>(result->tm_zone_name);
+        search.published_names[type.is_dst] = const_cast<char*>(result->tm_zone_name);
     }
     return converted;
+}
+
+// The local reading of t, as localtime makes it.
+tm* local_reading(const instant_search& search, time_t t, tm* result) {
+    return reading_under(search, t, type_index_at(search.rules, t), result);
 }
 
 // Seconds from 1970-01-01 00:00:00 to a reading whose fields are in range
@@ -35,15 +48,36 @@ std::int64_t reading_count(const tm& reading) {
     return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 
+// The type in force at an instant and the instants that share it: those
+// between the transitions around it.
+struct type_span {
+    std::uint64_t start;
+    std::uint64_t end;  // one past the last
+    int type_index;
+};
+
+// For a rule set whose index is in force.
+type_span span_at(const zone_rules& rules, time_t t) {
+    const int through = transitions_through(rules, t);
+    const time_t* times = rules.transition_times;
+    type_span span;
+    span.start = through == 0 ? 0 : times[through - 1];
+    span.end = through == rules.transition_count ? INSTANT_COUNT : times[through];
+    span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
+    return span;
+}
+
 // The bisection's probe for a rule set without leap records. The local
 // reading of t is the calendar reading of t + offset, so it compares with
 // the wanted reading as t + offset compares with the wanted count: nothing
 // of the reading needs to be built. Which type the local conversion takes
-// comes from its own search; the instants that take every step of that
-// search the same way form one range, so a probe inside the range of the
-// previous search has its type without searching again. A probe writes
-// tzname as the local conversion does; between two searches every probe
-// would write the same entry with the same text, so the search writes it.
+// comes from its own lookup; a probe inside the range of instants that
+// shared the previous lookup's result has its type without looking again.
+// Through the index that range is the span between two transitions; by
+// binary search, the instants that take every step of the search the same
+// way. A probe writes tzname as the local conversion does; between two
+// lookups every probe would write the same entry with the same text, so
+// the lookup writes it.
 struct bisection_probe {
     const zone_rules& rules;
     char** published_names;
@@ -58,7 +92,12 @@ struct bisection_probe {
     void search(time_t t) {
         const time_t* times = rules.transition_times;
         int type_index;
-        if (rules.transition_count == 0 || t < times[0]) {
+        if (index_in_force(rules)) {
+            type_span span = span_at(rules, t);
+            same_steps_start = span.start;
+            same_steps_end = span.end;
+            type_index = span.type_index;
+        } else if (rules.transition_count == 0 || t < times[0]) {
             same_steps_start = 0;
             same_steps_end = rules.transition_count == 0 ? INSTANT_COUNT : times[0];
             type_index = rules.default_type;
@@ -97,10 +136,188 @@ struct bisection_probe {
     }
 };
 
+// Reading counts of instants in a span rise one by one, so a span reads
+// below the wanted count throughout, reaches it at one instant, or reads
+// above it throughout. When the spans read below up to one that reaches it,
+// and above from there on, that instant is the only match, every earlier
+// instant reads less and every later one more: the bisection, whatever
+// its probes, ends there, each probe comparing as its instant compares with
+// the match. Only the instants from wanted_count - max_offset to
+// wanted_count - min_offset can read within the offsets' spread of the
+// wanted count, so only the spans there are looked at; those before read
+// less, those after more. Gives 0 when there is no such match (a skipped or
+// repeated reading, or spans out of that order), and the bisection is run.
+// For a rule set whose index is in force and which has no leap records.
+int find_sole_match(const zone_rules& rules, std::int64_t wanted_count, time_t* match,
+                    type_span* match_span) {
+    // Today's zones put at most three spans within a day's spread of offsets.
+    constexpr int SPANS_LOOKED_AT_MAX = 8;
+    std::int64_t first = wanted_count - rules.index.max_offset;
+    std::int64_t last = wanted_count - rules.index.min_offset;
+    if (first < 0) first = 0;
+    if (last > std::int64_t(MKTIME_FAILURE)) last = MKTIME_FAILURE;
+    if (first > last) return 0;
+    const time_t* times = rules.transition_times;
+    int through = transitions_through(rules, time_t(first));
+    int found = 0;
+    for (int looked_at = 0; looked_at < SPANS_LOOKED_AT_MAX; ++looked_at, ++through) {
+        type_span span;
+        span.start = through == 0 ? 0 : times[through - 1];
+        span.end = through == rules.transition_count ? INSTANT_COUNT : times[through];
+        span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
+        if (span.start < span.end) {
+            // The instant of this span's offset that would read the wanted count.
+            std::int64_t reads_wanted = wanted_count - rules.types[span.type_index].utc_offset;
+            if (reads_wanted >= std::int64_t(span.end)) {
+                if (found) return 0;
+            } else if (reads_wanted >= std::int64_t(span.start)) {
+                if (found) return 0;
+                found = 1;
+                *match = time_t(reads_wanted);
+                *match_span = span;
+            } else if (!found) {
+                return 0;
+            }
+        }
+        if (span.end > std::uint64_t(last)) return found;
+    }
+    return 0;
+}
+
+// The bisection's probe at a level (32 for the first, each level halving a
+// range about 2^level wide), when every probe compares as its instant
+// compares with match, for match below MKTIME_FAILURE and a level the
+// bisection reaches. While match lies below 2^level - 1 the range is
+// 0..2^level - 1; after that the ranges are the blocks of 2^level instants,
+// shifted down by two, that hold match (a bound one higher, left from the
+// ranges that began at 0, halves to the same). The tests hold these to the
+// bisection itself.
+time_t probe_at_level(time_t match, int level) {
+    const std::uint64_t half = std::uint64_t(1) << (level - 1);
+    if (match < 2 * half - 1) return time_t(half - 1);
+    const std::uint64_t base = (std::uint64_t(match) + 1) >> level << level;
+    return time_t(base + half - 2);
+}
+
+// The level whose probe is match, or 0 when match is met only once the
+// range is three instants or fewer: a probe 2^k - 1 while the ranges begin
+// at 0, else the level one above the lowest set bit of match + 2.
+int match_level(time_t match) {
+    int level = 0;
+    const std::uint64_t after = std::uint64_t(match) + 1;
+    if ((after & (after - 1)) == 0) {
+        const int k = __builtin_ctzll(after);
+        if (k >= 1 && k <= 31 && probe_at_level(match, k + 1) == match) level = k + 1;
+    }
+    const int grid_level = __builtin_ctzll(std::uint64_t(match) + 2) + 1;
+    if (grid_level >= 2 && grid_level <= 32 && grid_level > level &&
+        probe_at_level(match, grid_level) == match) {
+        level = grid_level;
+    }
+    return level;
+}
+
+// The bisection run toward match: its probes before its bounds are both
+// inside the match's span, oldest first, into probes. Returns how many.
+int probes_outside(time_t match, const type_span& match_span, time_t* probes) {
+    int probe_count = 0;
+    time_t lo = 0;
+    time_t hi = MKTIME_FAILURE;
+    while (lo < match_span.start || hi >= match_span.end) {
+        time_t t = lo / 2 + hi / 2;
+        if (t < lo) {
+            t = lo;
+        } else if (t > hi) {
+            t = hi;
+        }
+        if (t == match) break;
+        probes[probe_count++] = t;
+        const bool above = t > match;
+        if (t == lo) {
+            t = ++lo;
+        } else if (t == hi) {
+            t = --hi;
+        }
+        hi = above ? t : hi;
+        lo = above ? lo : t;
+    }
+    return probe_count;
+}
+
+// tzname as the bisection's probes leave it when they end on a sole match:
+// the match, probed last, wrote its own type's entry; the other entry was
+// written last by the newest probe of a type with the other flag, which
+// lies outside the match's span. A probe lies within 2^level + 1 instants
+// of the match, so the levels below the span's reach are passed over, and
+// the probes above are looked up newest first.
+void publish_as_probed(const zone_rules& rules, char** published_names, time_t match,
+                       const type_span& match_span) {
+    const local_time_type& match_type = rules.types[match_span.type_index];
+    const int other_flag = match_type.is_dst != 0 ? 0 : 1;
+    if ((rules.index.missing_flags & (1 << other_flag)) == 0) {
+        // The nearest instants outside the span lie this far from the match.
+        const std::uint64_t before = std::uint64_t(match) - match_span.start + 1;
+        const std::uint64_t after = match_span.end - match;
+        const std::uint64_t reach = before < after ? before : after;
+        type_span known = match_span;
+        if (match == MKTIME_FAILURE || reach <= 3) {
+            // The last narrow steps may leave the span: made one by one.
+            time_t probes[64];  // a probe halves the range or narrows it by one: at most 35
+            for (int i = probes_outside(match, match_span, probes) - 1; i >= 0; --i) {
+                if (probes[i] < known.start || probes[i] >= known.end) known = span_at(rules, probes[i]);
+                const local_time_type& type = rules.types[known.type_index];
+                if (type.is_dst == other_flag) {
+                    published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+                    break;
+                }
+            }
+        } else {
+            const int met = match_level(match);
+            int level = met < 2 ? 2 : met + 1;
+            // 2^level + 1 >= reach from this level on.
+            const int reaching = 64 - __builtin_clzll(reach - 2);
+            level = reaching > level ? reaching : level;
+            // The levels of the shifted blocks, then those of the ranges from 0,
+            // as probe_at_level gives them.
+            const std::uint64_t after_match = std::uint64_t(match) + 1;
+            const int last_block_level = 63 - __builtin_clzll(after_match);
+            for (; level <= 32; ++level) {
+                const std::uint64_t half = std::uint64_t(1) << (level - 1);
+                const time_t t = level <= last_block_level
+                                     ? time_t((after_match & ~(2 * half - 1)) + half - 2)
+                                     : time_t(half - 1);
+                // A probe in the span last looked up has its flag already.
+                if (t - known.start < known.end - known.start) continue;
+                known = span_at(rules, t);
+                const local_time_type& type = rules.types[known.type_index];
+                if (type.is_dst == other_flag) {
+                    published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+                    break;
+                }
+            }
+        }
+    }
+    published_names[match_type.is_dst] = const_cast<char*>(rules.abbrevs + match_type.abbrev_index);
+}
+
+// A probe of the daylight hunt: whether t reads the wanted count with the
+// wanted flag, writing tzname as the local conversion would. For a rule set
+// without leap records.
+bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted_count,
+                     int wanted_is_dst) {
+    const zone_rules& rules = search.rules;
+    const local_time_type& type = rules.types[type_index_at(rules, t)];
+    if (search.published_names != nullptr) {
+        search.published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+    }
+    return std::int64_t(t) + type.utc_offset == wanted_count && type.is_dst == wanted_is_dst;
+}
+
 }  // namespace
 
 int normalize_with_carry(int* larger, int* smaller, int base) {
     int units = *smaller;
+    if (units >= 0 && units < base) return 0;  // nothing to carry
     int delta = units >= 0 ? units / base : -1 - (-1 - units) / base;
     *smaller = int(std::int64_t(units) - std::int64_t(delta) * base);
     if ((*larger >= 0 && delta > INT_MAX - *larger) || (*larger < 0 && delta < INT_MIN - *larger)) {
@@ -191,12 +408,22 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
     // the full conversion for every probe.
     const zone_rules& rules = search.rules;
     bool count_probes = rules.leap_count == 0;
-    bisection_probe counted{rules, search.published_names,
-                            count_probes ? reading_count(wanted) : 0};
+    std::int64_t wanted_count = count_probes ? reading_count(wanted) : 0;
+    bisection_probe counted{rules, search.published_names, wanted_count};
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
-    time_t t;
-    for (;;) {
+    time_t t = 0;
+    type_span match_span{1, 0, 0};
+    bool settled = count_probes && index_in_force(rules) &&
+                   find_sole_match(rules, wanted_count, &t, &match_span);
+    const time_t match = t;
+    if (settled) {
+        if (search.published_names != nullptr) {
+            publish_as_probed(rules, search.published_names, t, match_span);
+        }
+        counted.is_dst = rules.types[match_span.type_index].is_dst;
+    }
+    while (!settled) {
         t = lo / 2 + hi / 2;
         if (t < lo) {
             t = lo;
@@ -235,8 +462,13 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
             for (int j = rules.type_count - 1; j >= 0; --j) {
                 if (rules.types[j].is_dst == wanted.tm_isdst) continue;
                 time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-                if (local_reading(search, moved, &probe) != nullptr &&
-                    compare_broken_down(probe, wanted) == 0 && probe.tm_isdst == wanted.tm_isdst) {
+                bool reads_wanted =
+                    count_probes
+                        ? reads_with_flag(search, moved, wanted_count, wanted.tm_isdst)
+                        : local_reading(search, moved, &probe) != nullptr &&
+                              compare_broken_down(probe, wanted) == 0 &&
+                              probe.tm_isdst == wanted.tm_isdst;
+                if (reads_wanted) {
                     t = moved;
                     found = true;
                     break;
@@ -248,8 +480,12 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
 
     time_t sum = t + time_t(set_aside);
     if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
+    // The sole match's type is known; any other instant is looked up.
+    bool at_match = settled && sum == match;
     t = sum;
-    if (local_reading(search, t, record) == record) *success = 1;
+    tm* reading = at_match ? reading_under(search, t, match_span.type_index, record)
+                           : local_reading(search, t, record);
+    if (reading == record) *success = 1;
     return t;
 }
 

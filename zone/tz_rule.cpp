@@ -5,6 +5,7 @@
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/transition_index.h"
 
 namespace ztime {
 
@@ -328,6 +329,14 @@ tz_parse_result explained_parse(load_context& context, const char* text, zone_ru
                                 int last_ditch, int as_footer, int footer_first_year) {
     int depth = context.depth++;
     tz_parse_result result = parse(context, text, rules, last_ditch, as_footer, footer_first_year);
+    // A refusal in the standard part leaves the record as it was, byte for
+    // byte; any other outcome has rewritten it. Inside another step (a zone
+    // file's footer) the record is only taken apart, and that step indexes
+    // what it builds.
+    bool rules_untouched = result.reason == tz_reason::unterminated_std_name ||
+                           result.reason == tz_reason::missing_std_offset ||
+                           result.reason == tz_reason::bad_std_offset;
+    if (depth == 0 && !rules_untouched) index_transitions(rules);
     --context.depth;
     if (context.events != nullptr) {
         zone_event event{};

@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "zone/core.h"
+#include "zone/transition_index.h"
 
 namespace ztime {
 
@@ -420,8 +421,10 @@ int find_zone_footer(const unsigned char* image, std::size_t length, const char*
     return find_footer_after(image, length, TZIF_HEADER_SIZE + first_block, text, text_length);
 }
 
-zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
-                                   std::size_t length, zone_rules* rules, int want_footer) {
+namespace {
+
+zone_load_result decode_image(load_context& context, const unsigned char* image,
+                              std::size_t length, zone_rules* rules, int want_footer) {
     if (length < TZIF_HEADER_SIZE) return refusal(zone_reason::too_short, length);
 
     tzif_counts counts = read_counts(image);
@@ -502,6 +505,15 @@ zone_load_result decode_zone_image(load_context& context, const unsigned char* i
     return result;
 }
 
+}  // namespace
+
+zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
+                                   std::size_t length, zone_rules* rules, int want_footer) {
+    zone_load_result result = decode_image(context, image, length, rules, want_footer);
+    if (context.depth == 0) index_transitions(rules);
+    return result;
+}
+
 zone_load_result load_zone_file(load_context& context, const char* name, zone_rules* rules,
                                 int want_footer) {
     if (name == nullptr) name = DEFAULT_ZONE_FILE;
@@ -567,6 +579,9 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
             break;
     }
     --context.depth;
+    // A refusal may have left the record as it was; indexing it again does
+    // no harm.
+    if (context.depth == 0) index_transitions(rules);
     report(context, path, result);
     return result;
 }
@@ -585,6 +600,7 @@ void build_empty_value_utc(zone_rules* rules) {
     std::memcpy(rules->abbrevs, UTC_NAME, sizeof UTC_NAME);
     rules->abbrev_length = sizeof UTC_NAME;
     rules->default_type = 0;
+    index_transitions(rules);
 }
 
 }  // namespace ztime

@@ -28,6 +28,31 @@ struct local_time_type {
     int is_ut;         // transitions into this type were given in UT
 };
 
+// The transition index: for each bucket of 2^21 instants (24.3 days), the
+// first transition at or after the bucket's start, so a lookup is a shift, a
+// load and a step or two. 2^21 is the smallest bucket whose 2048 entries (plus
+// one past the end) fit beside the rest of the record in a zone value's
+// 16384 bytes. Today's zones have at most two transitions in a bucket and
+// most buckets none, so the step after the load is rarely taken.
+constexpr int INDEX_BUCKET_BITS = 21;
+constexpr int INDEX_BUCKETS = 1 << (32 - INDEX_BUCKET_BITS);
+
+struct transition_index {
+    // transition_count when the index was built from transitions that
+    // ascend; anything else (a record changed or copied in since, times out
+    // of order) never equals it, and lookups then search the transitions.
+    int indexed_count;
+    // Over every type of the record, which covers those a lookup can find:
+    // the extreme offsets, and bit d set when none has is_dst d. All zero
+    // is right for a record that is all zero.
+    int min_offset;
+    int max_offset;
+    int missing_flags;
+    // One entry past the last bucket ends it; the builder writes sixteen
+    // entries at a time, so the array has room for fifteen more.
+    std::uint16_t first_at_or_after[INDEX_BUCKETS + 16];
+};
+
 struct leap_record {
     time_t leap_time;         // the instant from which the record applies
     std::int64_t correction;  // total leap seconds in force from then on
@@ -49,6 +74,7 @@ struct zone_rules {
     char abbrevs[MAX_ABBREV_CHARS + 1];
     leap_record leaps[MAX_LEAPS];
     int default_type;  // the type before the first transition, or always
+    transition_index index;  // built by index_transitions, last of every builder
 };
 
 }  // namespace ztime

@@ -176,6 +176,7 @@ const zone_rules& rules_of(const zone& value) {
 }
 
 zone::zone() {
+    // All zero but for these, the record's transition index is in force.
     zone_rules* rules = new (storage_) zone_rules{};
     rules->type_count = 1;
     std::memcpy(rules->abbrevs, VALUE_UTC_NAME, sizeof VALUE_UTC_NAME);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/environment.h"
+#include "zone/transition_index.h"
 
 namespace ztime::testing {
 
@@ -36,6 +37,7 @@ void build_rule_set(const rule_set_description& zone, ztime::zone_rules* rules) 
     rules->leap_count = int(zone.leaps.size());
     for (std::size_t i = 0; i < zone.leaps.size(); ++i) rules->leaps[i] = zone.leaps[i];
     rules->default_type = zone.default_type;
+    ztime::index_transitions(rules);
 }
 
 void install_local_rules(const rule_set_description& zone) {

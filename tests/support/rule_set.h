@@ -28,7 +28,8 @@ struct rule_set_description {
 };
 
 // Clears every byte of rules, then fills it from the description; the
-// abbreviations are packed in type order, each with its NUL.
+// abbreviations are packed in type order, each with its NUL, and the
+// transition index is built last, as every builder of the engine does.
 void build_rule_set(const rule_set_description& zone, ztime::zone_rules* rules);
 
 // Builds into local_rules, publishes tzname as tzset would, and marks the

@@ -1,0 +1,263 @@
+// mktime's search against the literal bisection it replaced, on seeded
+// records over every zone of the system, TZ strings and seeded rule sets:
+// the instant, every field of the record and both tzname entries after the
+// call must be the same. 200,000 records by default; set
+// ZTIME_DIFFERENTIAL_RECORDS for more (the full check runs 10,000,000).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/literal_mktime.h"
+#include "support/readings.h"
+#include "support/rule_set.h"
+#include "support/system_zones.h"
+#include "zone/engine.h"
+#include "zone/transition_index.h"
+
+namespace {
+
+using ztime::zone_rules;
+
+char SENTINEL_STANDARD[] = "(tzname[0] before)";
+char SENTINEL_DAYLIGHT[] = "(tzname[1] before)";
+
+const char* const TZ_STRINGS[] = {
+    "EST5EDT,M3.2.0,M11.1.0",
+    "EST5EDT",  // "posixrules" re-timed
+    "CET-1CEST,M3.5.0,M10.5.0/3",
+    "AEST-10AEDT,M10.1.0,M4.1.0/3",  // south of the equator
+    "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1",
+    "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45",
+    "IST-1GMT0,M10.5.0,M3.5.0/1",  // daylight time in winter
+    "XXX3YYY,J60/0,J300/25",
+    "AAA-14BBB12,M1.1.0,M12.5.6",  // a spread of 26 hours
+    "LONG-167SHORT167,0/0,365/-167",
+    "JST-9",
+    "UTC0",
+    "ODD0:00:01EVEN0:00:00,J1/0,J2/0",  // one second apart
+};
+
+struct corpus_zone {
+    std::string name;
+    std::unique_ptr<zone_rules> rules;
+};
+
+void add_zone(std::vector<corpus_zone>* zones, std::string name,
+              std::unique_ptr<zone_rules> rules) {
+    zones->push_back({std::move(name), std::move(rules)});
+}
+
+// Types with offsets up to a few days either way, transitions crowded or
+// spread, repeated, out of order, and a record with leap seconds.
+std::unique_ptr<zone_rules> seeded_rule_set(std::mt19937& random, int kind) {
+    ztime::testing::rule_set_description zone;
+    const int type_count = 1 + int(random() % 5);
+    for (int t = 0; t < type_count; ++t) {
+        const int spread = kind % 3 == 0 ? 400000 : 30000;
+        zone.types.push_back(
+            {int(random() % unsigned(2 * spread)) - spread, int(random() % 2), t % 2 ? "D" : "S"});
+    }
+    const int count = int(random() % 60);
+    const ztime::time_t around = ztime::time_t(random());
+    std::vector<ztime::time_t> times;
+    for (int k = 0; k < count; ++k) {
+        if (random() % 3 == 0) {
+            times.push_back(around + ztime::time_t(random() % 200000));
+        } else {
+            times.push_back(ztime::time_t(random()));
+        }
+        if (random() % 8 == 0) times.push_back(times.back());
+    }
+    if (kind % 7 != 1) std::sort(times.begin(), times.end());
+    for (ztime::time_t t : times) {
+        zone.transitions.push_back({t, int(random() % unsigned(type_count))});
+    }
+    zone.default_type = int(random() % unsigned(type_count));
+    if (kind % 11 == 2) zone.leaps = {{78796800, 1}, {94694401, 2}, {126230402, 3}};
+    auto rules = std::make_unique<zone_rules>();
+    ztime::testing::build_rule_set(zone, rules.get());
+    return rules;
+}
+
+std::vector<corpus_zone> corpus_zones() {
+    std::vector<corpus_zone> zones;
+    auto value = std::make_unique<ztime::zone>();
+    for (const std::string& path : ztime::testing::system_zone_files()) {
+        const std::vector<unsigned char> image = ztime::testing::file_image(path);
+        if (value->load_image(image.data(), image.size()).status != ztime::zone_status::ok) continue;
+        add_zone(&zones, path, std::make_unique<zone_rules>(ztime::rules_of(*value)));
+    }
+    for (const char* text : TZ_STRINGS) {
+        EXPECT_EQ(value->load_tz_string(text).status, ztime::zone_status::ok) << text;
+        add_zone(&zones, text, std::make_unique<zone_rules>(ztime::rules_of(*value)));
+    }
+    std::mt19937 random(1362898800);
+    for (int k = 0; k < 200; ++k) {
+        add_zone(&zones, "seeded rule set " + std::to_string(k), seeded_rule_set(random, k));
+    }
+    return zones;
+}
+
+// A wanted reading: mostly one near a transition or a random instant,
+// moved by up to a day; then fields drawn wide, and now and then at the
+// ends of the int range.
+ztime::tm seeded_record(const zone_rules& rules, std::mt19937_64& random) {
+    ztime::tm record = ztime::testing::poisoned_record();
+    const int isdst_choices[] = {-1, -1, 0, 1, 0, 1, 2, -3};
+    const unsigned style = unsigned(random() % 16);
+    if (style < 12) {
+        ztime::time_t t = ztime::time_t(random());
+        if (style < 8 && rules.transition_count > 0) {
+            t = rules.transition_times[random() % unsigned(rules.transition_count)];
+        }
+        const std::int64_t moved = std::int64_t(random() % 172801) - 86400;
+        t = ztime::time_t(std::int64_t(t) + (style % 2 ? moved : moved / 60));
+        ztime::to_local(rules, t, &record);
+        if (style == 11) record.tm_sec += int(random() % 7200) - 3600;
+    } else if (style < 15) {
+        record.tm_year = 60 + int(random() % 150);
+        record.tm_mon = int(random() % 40) - 14;
+        record.tm_mday = int(random() % 800) - 400;
+        record.tm_hour = int(random() % 100) - 50;
+        record.tm_min = int(random() % 400) - 200;
+        record.tm_sec = int(random() % 20000) - 10000;
+    } else {
+        const int ends[] = {INT_MIN, INT_MIN + 1, -1, 0, 59, 60, INT_MAX - 1, INT_MAX};
+        int* fields[] = {&record.tm_year, &record.tm_mon, &record.tm_mday,
+                         &record.tm_hour, &record.tm_min, &record.tm_sec};
+        record.tm_year = 70 + int(random() % 136);
+        record.tm_mon = int(random() % 12);
+        record.tm_mday = 1 + int(random() % 28);
+        record.tm_hour = int(random() % 24);
+        record.tm_min = int(random() % 60);
+        record.tm_sec = int(random() % 60);
+        *fields[random() % 6] = ends[random() % 8];
+    }
+    record.tm_isdst = isdst_choices[random() % 8];
+    return record;
+}
+
+long record_count() {
+    const char* setting = std::getenv("ZTIME_DIFFERENTIAL_RECORDS");
+    return setting != nullptr ? std::atol(setting) : 200000;
+}
+
+TEST(MktimeDifferential, TheSearchFindsWhatTheLiteralBisectionFinds) {
+    const std::vector<corpus_zone> zones = corpus_zones();
+    ASSERT_GT(zones.size(), 200u);
+    const long count = record_count();
+    std::mt19937_64 random(20131103);
+    long failures = 0;
+    long differing = 0;
+    for (long i = 0; i < count; ++i) {
+        const corpus_zone& zone = zones[random() % zones.size()];
+        const zone_rules& rules = *zone.rules;
+        const ztime::tm wanted = seeded_record(rules, random);
+
+        ztime::tm literal_record = wanted;
+        char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+        const ztime::time_t literal =
+            ztime::testing::literal_make_instant(rules, literal_names, &literal_record);
+
+        ztime::tm record = wanted;
+        char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+        const ztime::time_t found =
+            ztime::make_instant(ztime::instant_search{rules, names}, &record);
+
+        // A zone value writes no names and finds the same.
+        ztime::tm value_record = wanted;
+        const ztime::time_t value_found =
+            ztime::make_instant(ztime::instant_search{rules, nullptr}, &value_record);
+
+        failures += literal == ztime::MKTIME_FAILURE;
+        const bool same = found == literal && value_found == literal &&
+                          ztime::testing::same_record(literal_record, record) &&
+                          ztime::testing::same_record(literal_record, value_record) &&
+                          names[0] == literal_names[0] && names[1] == literal_names[1];
+        if (!same && ++differing <= 5) {
+            ADD_FAILURE() << zone.name << ", record " << i << ": "
+                          << ztime::testing::reading_of(wanted) << " isdst " << wanted.tm_isdst
+                          << ": literal " << literal << ", found " << found << ", zone value "
+                          << value_found << "; "
+                          << ztime::testing::same_record(literal_record, record).message()
+                          << "; tzname " << (names[0] == literal_names[0] ? "same" : "differs")
+                          << "/" << (names[1] == literal_names[1] ? "same" : "differs");
+        }
+    }
+    std::printf("%ld records over %zu zones, %ld failures, %ld differing\n", count, zones.size(),
+                failures, differing);
+    EXPECT_EQ(differing, 0);
+    // The seeds reach the skipped and repeated hours and the failure value.
+    EXPECT_GT(failures, count / 100);
+}
+
+// Matches where the bisection's probes are most irregular (next to powers of
+// two and their multiples, and at the ends of the range), in spans a few
+// seconds wide or wider, between spans of the other flag: which probe wrote
+// tzname last must come out as the bisection's.
+TEST(MktimeDifferential, ProbesAroundPowersOfTwo) {
+    std::vector<ztime::time_t> matches;
+    for (int k = 1; k <= 32; ++k) {
+        const std::int64_t power = std::int64_t(1) << k;
+        for (std::int64_t near : {power - 1, power - 2, power, 3 * power / 2, 3 * power / 2 - 2}) {
+            for (int d = -3; d <= 3; ++d) {
+                if (near + d >= 0 && near + d <= 4294967295) matches.push_back(ztime::time_t(near + d));
+            }
+        }
+    }
+    const std::int64_t widths[] = {1, 2, 3, 4, 5, 9, 1000, 1 << 20};
+    const std::int64_t neighbours[] = {1, 3, 100000, 1 << 24};
+    auto rules = std::make_unique<zone_rules>();
+    long checked = 0;
+    for (ztime::time_t match : matches) {
+        for (std::int64_t before : widths) {
+            for (std::int64_t after : widths) {
+                for (std::int64_t neighbour : neighbours) {
+                    const std::int64_t times[] = {std::int64_t(match) - before - neighbour,
+                                                  std::int64_t(match) - before,
+                                                  std::int64_t(match) + after,
+                                                  std::int64_t(match) + after + neighbour};
+                    ztime::testing::rule_set_description zone;
+                    zone.types = {{0, 0, "S0"}, {0, 1, "D1"}, {0, 0, "S2"}, {0, 1, "D3"}};
+                    zone.default_type = 2;
+                    const int types_from[] = {1, 0, 3, 2};
+                    for (int k = 0; k < 4; ++k) {
+                        if (times[k] >= 0 && times[k] <= 4294967295) {
+                            zone.transitions.push_back({ztime::time_t(times[k]), types_from[k]});
+                        }
+                    }
+                    ztime::testing::build_rule_set(zone, rules.get());
+                    ztime::tm wanted;
+                    ztime::to_local(*rules, match, &wanted);
+                    wanted.tm_isdst = -1;
+
+                    ztime::tm literal_record = wanted;
+                    char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+                    const ztime::time_t literal =
+                        ztime::testing::literal_make_instant(*rules, literal_names, &literal_record);
+                    ztime::tm record = wanted;
+                    char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+                    const ztime::time_t found =
+                        ztime::make_instant(ztime::instant_search{*rules, names}, &record);
+                    ASSERT_EQ(literal, match);
+                    ASSERT_EQ(found, literal) << match;
+                    ASSERT_TRUE(ztime::testing::same_record(literal_record, record)) << match;
+                    ASSERT_EQ(names[0], literal_names[0]) << match << " " << before << " " << after;
+                    ASSERT_EQ(names[1], literal_names[1]) << match << " " << before << " " << after;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 50000);
+}
+
+}  // namespace
