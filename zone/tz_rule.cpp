@@ -112,11 +112,21 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
     return rule_instant_in_year(year_start, leap(year), rule, offset, first_weekday);
 }
 
-// The weekday of a rule's month's first day in a year that begins day_count
-// days after 1970-01-01, a Thursday; rule from scan_rule.
-int rule_month_first_weekday(std::uint32_t day_count, int is_leap, const rule_date& rule) {
-    if (rule.kind != RULE_MONTH_WEEK_DAY) return 0;
-    return int((day_count + std::uint32_t(days_before_month[is_leap][rule.month - 1]) + 4) % 7);
+// A rule's instant counted from the start of its year, for each kind of
+// year: leap or not, and the weekday of its first day (0 Sunday). Fourteen
+// evaluations of the rule serve every year of an expansion; rule from
+// scan_rule.
+void tabulate_rule(const rule_date& rule, int offset, std::int64_t from_year_start[2][7]) {
+    for (int is_leap = 0; is_leap < 2; ++is_leap) {
+        for (int year_weekday = 0; year_weekday < 7; ++year_weekday) {
+            int first_weekday =
+                rule.kind == RULE_MONTH_WEEK_DAY
+                    ? (year_weekday + days_before_month[is_leap][rule.month - 1]) % 7
+                    : 0;
+            from_year_start[is_leap][year_weekday] =
+                rule_instant_in_year(0, is_leap, rule, offset, first_weekday);
+        }
+    }
 }
 
 // Appends a transition, keeping the times ascending within the unsigned
@@ -149,19 +159,18 @@ void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_dat
                   int std_offset, int dst_offset, int first_year) {
     rules->transition_count = 0;
     rules->default_type = 1;
+    // Daylight time starts on the standard clock and ends on the daylight one.
+    std::int64_t start_in_year[2][7];
+    std::int64_t end_in_year[2][7];
+    tabulate_rule(start_rule, std_offset, start_in_year);
+    tabulate_rule(end_rule, dst_offset, end_in_year);
     std::int64_t year_start = calendar::days_from_civil(first_year, 0, 1) * SECONDS_PER_DAY;
+    // 1970-01-01 was a Thursday; a year moves the weekday on by its length.
+    int year_weekday = int((year_start / SECONDS_PER_DAY + 4) % 7);
     for (int year = first_year;; ++year) {
-        // The weekdays come from the year's day count, which the year start
-        // holds: no calendar arithmetic per year.
         int is_leap = leap(year);
-        std::uint32_t day_count = std::uint32_t(year_start / SECONDS_PER_DAY);
-        // Daylight time starts on the standard clock and ends on the daylight one.
-        std::int64_t start =
-            rule_instant_in_year(year_start, is_leap, start_rule, std_offset,
-                                 rule_month_first_weekday(day_count, is_leap, start_rule));
-        std::int64_t end =
-            rule_instant_in_year(year_start, is_leap, end_rule, dst_offset,
-                                 rule_month_first_weekday(day_count, is_leap, end_rule));
+        std::int64_t start = year_start + start_in_year[is_leap][year_weekday];
+        std::int64_t end = year_start + end_in_year[is_leap][year_weekday];
         if (start > end) {
             // South of the equator the year begins in daylight time.
             if (year == 1970) rules->default_type = 0;
@@ -172,6 +181,8 @@ void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_dat
             append_transition(rules, end, 1);
         }
         year_start += std::int64_t(year_lengths[is_leap]) * SECONDS_PER_DAY;
+        year_weekday += 1 + is_leap;
+        if (year_weekday >= 7) year_weekday -= 7;
         if (year_start > LAST_INSTANT || rules->transition_count > MAX_TRANSITIONS - 2) break;
     }
 }
