@@ -113,11 +113,33 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
     return rule_instant_in_year(year_start, leap(year), rule, offset, first_weekday);
 }
 
-// The weekday of a rule's month's first day in a year that begins day_count
-// days after 1970-01-01, a Thursday; rule from scan_rule.
-int rule_month_first_weekday(std::uint32_t day_count, int is_leap, const rule_date& rule) {
-    if (rule.kind != RULE_MONTH_WEEK_DAY) return 0;
-    return int((day_count + std::uint32_t(days_before_month[is_leap][rule.month - 1]) + 4) % 7);
+// A rule's instant counted from the start of its year, for each kind of
+// year: leap or not, and the weekday of its first day (0 Sunday). Fourteen
+// entries serve every year of an expansion; rule from scan_rule, so a
+// month's rule day lies within its first five weeks.
+void tabulate_rule(const rule_date& rule, int offset, std::int64_t from_year_start[2][7]) {
+    for (int is_leap = 0; is_leap < 2; ++is_leap) {
+        std::int64_t* row = from_year_start[is_leap];
+        if (rule.kind != RULE_MONTH_WEEK_DAY) {
+            std::int64_t instant = rule_instant_in_year(0, is_leap, rule, offset, 0);
+            for (int year_weekday = 0; year_weekday < 7; ++year_weekday) row[year_weekday] = instant;
+            continue;
+        }
+        int month_start = days_before_month[is_leap][rule.month - 1];
+        int month_length = month_lengths[is_leap][rule.month - 1];
+        std::int64_t time_of_day = std::int64_t(rule.time_of_day) + offset;
+        int first_weekday = month_start % 7;  // of the month, in a year begun on a Sunday
+        for (int year_weekday = 0; year_weekday < 7; ++year_weekday) {
+            int day = rule.day - first_weekday;
+            if (day < 0) day += 7;
+            // Weeks 1 to 4 always lie inside the month; week 5 means the
+            // last such weekday.
+            day += 7 * (rule.week - 1);
+            if (day >= month_length) day -= 7;
+            row[year_weekday] = std::int64_t(month_start + day) * SECONDS_PER_DAY + time_of_day;
+            if (++first_weekday == 7) first_weekday = 0;
+        }
+    }
 }
 
 // Appends a transition, keeping the times ascending within the unsigned
@@ -148,33 +170,47 @@ void set_type(local_time_type* type, int posix_offset, int is_dst, int abbrev_in
 // starts inside the range. Type 0 is daylight time, type 1 standard time.
 void expand_rules(zone_rules* rules, const rule_date& start_rule, const rule_date& end_rule,
                   int std_offset, int dst_offset, int first_year) {
-    rules->transition_count = 0;
     rules->default_type = 1;
+    // Daylight time starts on the standard clock and ends on the daylight one.
+    std::int64_t start_in_year[2][7];
+    std::int64_t end_in_year[2][7];
+    tabulate_rule(start_rule, std_offset, start_in_year);
+    tabulate_rule(end_rule, dst_offset, end_in_year);
     std::int64_t year_start = calendar::days_from_civil(first_year, 0, 1) * SECONDS_PER_DAY;
+    // 1970-01-01 was a Thursday; a year moves the weekday on by its length.
+    int year_weekday = int((year_start / SECONDS_PER_DAY + 4) % 7);
+    // append_transition's rule with the count and the last time at hand: an
+    // instant past the range is dropped, one below 0 or below the one
+    // before is held there.
+    int count = 0;
+    std::int64_t previous = 0;
+    auto append = [rules, &count, &previous](std::int64_t when, int type) {
+        if (when > LAST_INSTANT) return;
+        if (when < previous) when = previous;
+        rules->transition_times[count] = time_t(when);
+        rules->transition_types[count] = static_cast<unsigned char>(type);
+        ++count;
+        previous = when;
+    };
     for (int year = first_year;; ++year) {
-        // The weekdays come from the year's day count, which the year start
-        // holds: no calendar arithmetic per year.
         int is_leap = leap(year);
-        std::uint32_t day_count = std::uint32_t(year_start / SECONDS_PER_DAY);
-        // Daylight time starts on the standard clock and ends on the daylight one.
-        std::int64_t start =
-            rule_instant_in_year(year_start, is_leap, start_rule, std_offset,
-                                 rule_month_first_weekday(day_count, is_leap, start_rule));
-        std::int64_t end =
-            rule_instant_in_year(year_start, is_leap, end_rule, dst_offset,
-                                 rule_month_first_weekday(day_count, is_leap, end_rule));
+        std::int64_t start = year_start + start_in_year[is_leap][year_weekday];
+        std::int64_t end = year_start + end_in_year[is_leap][year_weekday];
         if (start > end) {
             // South of the equator the year begins in daylight time.
             if (year == 1970) rules->default_type = 0;
-            append_transition(rules, end, 1);
-            append_transition(rules, start, 0);
+            append(end, 1);
+            append(start, 0);
         } else {
-            append_transition(rules, start, 0);
-            append_transition(rules, end, 1);
+            append(start, 0);
+            append(end, 1);
         }
         year_start += std::int64_t(year_lengths[is_leap]) * SECONDS_PER_DAY;
-        if (year_start > LAST_INSTANT || rules->transition_count > MAX_TRANSITIONS - 2) break;
+        year_weekday += 1 + is_leap;
+        if (year_weekday >= 7) year_weekday -= 7;
+        if (year_start > LAST_INSTANT || count > MAX_TRANSITIONS - 2) break;
     }
+    rules->transition_count = count;
 }
 
 // The "posixrules" transitions re-timed from that zone's standard clock onto

@@ -48,10 +48,32 @@ const char* base_name(const char* path) {
     return base;
 }
 
-std::int32_t read_int32(const unsigned char* bytes) {
-    return std::int32_t(std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-                        std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]));
+// The image's integers are big-endian and unaligned: on a little-endian
+// host one load and one byte swap each, elsewhere byte by byte.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+std::uint32_t read_uint32(const unsigned char* bytes) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return __builtin_bswap32(value);
 }
+
+std::uint64_t read_uint64(const unsigned char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return __builtin_bswap64(value);
+}
+#else
+std::uint32_t read_uint32(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+std::uint64_t read_uint64(const unsigned char* bytes) {
+    return std::uint64_t(read_uint32(bytes)) << 32 | read_uint32(bytes + 4);
+}
+#endif
+
+std::int32_t read_int32(const unsigned char* bytes) { return std::int32_t(read_uint32(bytes)); }
 
 struct tzif_counts {
     std::int32_t isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt;
@@ -106,11 +128,7 @@ int footer_separator(const zone_rules& rules) {
     return 0;
 }
 
-std::int64_t read_int64(const unsigned char* bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
-    return std::int64_t(value);
-}
+std::int64_t read_int64(const unsigned char* bytes) { return std::int64_t(read_uint64(bytes)); }
 
 constexpr std::int64_t LAST_INSTANT = 4294967295;
 constexpr int SECOND_TIME_SIZE = 8;
@@ -121,15 +139,13 @@ struct block_check {
     std::size_t offset;
 };
 
-// The checks and limits of the first block, on the second header at
-// `header` and its 64-bit block. Nothing is stored, so a refusal leaves the
-// version-1 rule set as it was without a second record on the stack.
-block_check check_second_block(const unsigned char* image, std::size_t length,
-                               std::size_t header) {
-    if (length - header < std::size_t(TZIF_HEADER_SIZE)) return {zone_reason::too_short, header};
-    if (std::memcmp(image + header, "TZif", 4) != 0) {
-        return {zone_reason::second_magic_bad, header};
-    }
+// The checks and limits of a data block, on its header at `header`: 4-byte
+// times in the first block, 8-byte ones in the second. Nothing is stored,
+// so the first block is checked whole before anything is decoded and a
+// refused second block leaves the record alone. On success *end is where
+// the block ends.
+block_check check_block(const unsigned char* image, std::size_t length, std::size_t header,
+                        int time_size, std::size_t* end) {
     tzif_counts counts = read_counts(image + header);
     if (std::uint32_t(counts.leapcnt) > MAX_LEAPS) return {zone_reason::leap_count_bad, header + 28};
     if (counts.typecnt < 1 || counts.typecnt > MAX_TYPES) {
@@ -147,31 +163,50 @@ block_check check_second_block(const unsigned char* image, std::size_t length,
     if (counts.isutcnt != 0 && counts.isutcnt != counts.typecnt) {
         return {zone_reason::isut_count_bad, header + 20};
     }
+    std::size_t time_bytes = std::size_t(time_size);
     std::size_t needed = header + std::size_t(TZIF_HEADER_SIZE) +
-                         (SECOND_TIME_SIZE + 1) * std::size_t(counts.timecnt) +
+                         (time_bytes + 1) * std::size_t(counts.timecnt) +
                          6 * std::size_t(counts.typecnt) + std::size_t(counts.charcnt) +
-                         SECOND_LEAP_SIZE * std::size_t(counts.leapcnt) +
+                         (time_bytes + 4) * std::size_t(counts.leapcnt) +
                          std::size_t(counts.isstdcnt) + std::size_t(counts.isutcnt);
     if (length < needed) return {zone_reason::data_short, length};
 
-    const unsigned char* p =
-        image + header + TZIF_HEADER_SIZE + SECOND_TIME_SIZE * std::size_t(counts.timecnt);
+    const unsigned char* p = image + header + TZIF_HEADER_SIZE + time_bytes * std::size_t(counts.timecnt);
     auto offset_of = [image](const unsigned char* at) { return std::size_t(at - image); };
-    for (int k = 0; k < counts.timecnt; ++k, ++p) {
-        if (*p >= counts.typecnt) return {zone_reason::transition_type_bad, offset_of(p)};
+    // Whether any transition names a bad type, in a loop without an early
+    // exit; the search for the first one only when there is one.
+    unsigned bad_types = 0;
+    for (int k = 0; k < counts.timecnt; ++k) bad_types |= p[k] >= counts.typecnt;
+    if (bad_types != 0) {
+        for (int k = 0; k < counts.timecnt; ++k, ++p) {
+            if (*p >= counts.typecnt) return {zone_reason::transition_type_bad, offset_of(p)};
+        }
     }
+    p += counts.timecnt;
     for (int t = 0; t < counts.typecnt; ++t, p += 6) {
         if (p[4] > 1) return {zone_reason::dst_flag_bad, offset_of(p + 4)};
         if (p[5] > counts.charcnt) return {zone_reason::abbrev_index_bad, offset_of(p + 5)};
     }
-    p += counts.charcnt + SECOND_LEAP_SIZE * counts.leapcnt;
+    p += std::size_t(counts.charcnt) + (time_bytes + 4) * std::size_t(counts.leapcnt);
     for (int t = 0; t < counts.isstdcnt; ++t, ++p) {
         if (*p > 1) return {zone_reason::isstd_bad, offset_of(p)};
     }
     for (int t = 0; t < counts.isutcnt; ++t, ++p) {
         if (*p > 1) return {zone_reason::isut_bad, offset_of(p)};
     }
+    *end = needed;
     return {zone_reason::loaded, 0};
+}
+
+// The second header at `header` and its 64-bit block, checked as the first.
+block_check check_second_block(const unsigned char* image, std::size_t length,
+                               std::size_t header) {
+    if (length - header < std::size_t(TZIF_HEADER_SIZE)) return {zone_reason::too_short, header};
+    if (std::memcmp(image + header, "TZif", 4) != 0) {
+        return {zone_reason::second_magic_bad, header};
+    }
+    std::size_t end;
+    return check_block(image, length, header, SECOND_TIME_SIZE, &end);
 }
 
 // Stores a checked 64-bit block in place of the version-1 data, cleaned up
@@ -184,15 +219,17 @@ void decode_second_block(const unsigned char* header, zone_rules* rules) {
     tzif_counts counts = read_counts(header);
     const unsigned char* times = header + TZIF_HEADER_SIZE;
     const unsigned char* types = times + SECOND_TIME_SIZE * counts.timecnt;
-    int first_kept = 0;
-    for (int k = 0; k < counts.timecnt; ++k) {
-        if (read_int64(times + SECOND_TIME_SIZE * k) < 0) first_kept = k;
-    }
+    // One pass: a time before 1970 starts the kept ones afresh, so the last
+    // such time is the first kept.
     int kept = 0;
-    for (int k = first_kept; k < counts.timecnt; ++k) {
+    for (int k = 0; k < counts.timecnt; ++k) {
         std::int64_t when = read_int64(times + SECOND_TIME_SIZE * k);
         if (when > LAST_INSTANT) continue;
-        rules->transition_times[kept] = when < 0 ? 0 : time_t(when);
+        if (when < 0) {
+            kept = 0;
+            when = 0;
+        }
+        rules->transition_times[kept] = time_t(when);
         rules->transition_types[kept] = types[k];
         ++kept;
     }
@@ -226,26 +263,51 @@ void decode_second_block(const unsigned char* header, zone_rules* rules) {
 }
 
 // A version-2 or later image keeps a second header right after the first
-// block; its 64-bit data replaces the first block's when it passes the
-// same checks. Called once the first block is decoded and checked.
-void take_second_block(const unsigned char* image, std::size_t length, zone_rules* rules,
-                       zone_load_result* result) {
+// block, at `header`; its 64-bit data is decoded in place of the first
+// block's when it passes the same checks. Returns whether it was.
+bool take_second_block(const unsigned char* image, std::size_t length, std::size_t header,
+                       zone_rules* rules, zone_load_result* result) {
     result->second_block = data_block::version_one_only;
-    if (image[4] < '2') return;
-    tzif_counts counts = read_counts(image);
-    std::size_t header = std::size_t(TZIF_HEADER_SIZE) + 5 * std::size_t(counts.timecnt) +
-                         6 * std::size_t(counts.typecnt) + std::size_t(counts.charcnt) +
-                         8 * std::size_t(counts.leapcnt) + std::size_t(counts.isstdcnt) +
-                         std::size_t(counts.isutcnt);
+    if (image[4] < '2') return false;
     block_check check = check_second_block(image, length, header);
     if (check.reason != zone_reason::loaded) {
         result->second_block = data_block::version_two_refused;
         result->second_reason = check.reason;
         result->second_offset = std::int32_t(check.offset);
-        return;
+        return false;
     }
     decode_second_block(image + header, rules);
     result->second_block = data_block::version_two_used;
+    return true;
+}
+
+// Stores the checked first block, cleaned up for unsigned instants.
+void decode_first_block(const unsigned char* image, zone_rules* rules) {
+    tzif_counts counts = read_counts(image);
+    const unsigned char* p = image + TZIF_HEADER_SIZE;
+    for (int k = 0; k < counts.timecnt; ++k, p += 4) {
+        rules->transition_times[k] = read_uint32(p);
+    }
+    std::memcpy(rules->transition_types, p, std::size_t(counts.timecnt));
+    p += counts.timecnt;
+    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
+        local_time_type& type = rules->types[t];
+        type.utc_offset = read_int32(p);
+        type.is_dst = p[4];
+        type.abbrev_index = p[5];
+        type.is_std = 0;
+        type.is_ut = 0;
+    }
+    std::memcpy(rules->abbrevs, p, std::size_t(counts.charcnt));
+    rules->abbrevs[counts.charcnt] = '\0';
+    p += counts.charcnt;
+    for (int k = 0; k < counts.leapcnt; ++k, p += 8) {
+        rules->leaps[k].leap_time = read_uint32(p);
+        rules->leaps[k].correction = read_int32(p + 4);
+    }
+    for (int t = 0; t < counts.isstdcnt; ++t, ++p) rules->types[t].is_std = *p;
+    for (int t = 0; t < counts.isutcnt; ++t, ++p) rules->types[t].is_ut = *p;
+    clean_up_for_unsigned(rules);
 }
 
 // Bytes of the data block after a header: 32-bit times in the first, 64-bit
@@ -434,72 +496,20 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
     rules->type_count = counts.typecnt;
     rules->abbrev_length = counts.charcnt;
 
-    if (std::uint32_t(counts.leapcnt) > MAX_LEAPS) return refusal(zone_reason::leap_count_bad, 28);
-    if (counts.typecnt < 1 || counts.typecnt > MAX_TYPES) {
-        return refusal(zone_reason::type_count_bad, 36);
-    }
-    if (counts.timecnt < 0 || counts.timecnt > MAX_TRANSITIONS) {
-        return refusal(zone_reason::transition_count_bad, 32);
-    }
-    if (counts.charcnt < 0 || counts.charcnt > MAX_ABBREV_CHARS) {
-        return refusal(zone_reason::abbrev_chars_bad, 40);
-    }
-    if (counts.isstdcnt != 0 && counts.isstdcnt != counts.typecnt) {
-        return refusal(zone_reason::isstd_count_bad, 24);
-    }
-    if (counts.isutcnt != 0 && counts.isutcnt != counts.typecnt) {
-        return refusal(zone_reason::isut_count_bad, 20);
-    }
-    std::size_t needed = std::size_t(TZIF_HEADER_SIZE) + 5 * std::size_t(counts.timecnt) +
-                         6 * std::size_t(counts.typecnt) + std::size_t(counts.charcnt) +
-                         8 * std::size_t(counts.leapcnt) + std::size_t(counts.isstdcnt) +
-                         std::size_t(counts.isutcnt);
-    if (length < needed) return refusal(zone_reason::data_short, length);
-
-    const unsigned char* p = image + TZIF_HEADER_SIZE;
-    auto offset_of = [image](const unsigned char* at) { return std::size_t(at - image); };
-    for (int k = 0; k < counts.timecnt; ++k, p += 4) {
-        rules->transition_times[k] = time_t(read_int32(p));
-    }
-    for (int k = 0; k < counts.timecnt; ++k, ++p) {
-        if (*p >= counts.typecnt) return refusal(zone_reason::transition_type_bad, offset_of(p));
-        rules->transition_types[k] = *p;
-    }
-    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
-        local_time_type& type = rules->types[t];
-        type.utc_offset = read_int32(p);
-        if (p[4] > 1) return refusal(zone_reason::dst_flag_bad, offset_of(p + 4));
-        type.is_dst = p[4];
-        if (p[5] > counts.charcnt) return refusal(zone_reason::abbrev_index_bad, offset_of(p + 5));
-        type.abbrev_index = p[5];
-        type.is_std = 0;
-        type.is_ut = 0;
-    }
-    std::memcpy(rules->abbrevs, p, std::size_t(counts.charcnt));
-    rules->abbrevs[counts.charcnt] = '\0';
-    p += counts.charcnt;
-    for (int k = 0; k < counts.leapcnt; ++k, p += 8) {
-        rules->leaps[k].leap_time = time_t(read_int32(p));
-        rules->leaps[k].correction = read_int32(p + 4);
-    }
-    for (int t = 0; t < counts.isstdcnt; ++t, ++p) {
-        if (*p > 1) return refusal(zone_reason::isstd_bad, offset_of(p));
-        rules->types[t].is_std = *p;
-    }
-    for (int t = 0; t < counts.isutcnt; ++t, ++p) {
-        if (*p > 1) return refusal(zone_reason::isut_bad, offset_of(p));
-        rules->types[t].is_ut = *p;
-    }
-
-    clean_up_for_unsigned(rules);
+    std::size_t first_end;
+    block_check first = check_block(image, length, 0, 4, &first_end);
+    if (first.reason != zone_reason::loaded) return refusal(first.reason, first.offset);
 
     zone_load_result result{};
     result.reason = zone_reason::loaded;
     result.offset = 0;
     result.footer = footer_outcome::not_wanted;
-    take_second_block(image, length, rules, &result);
+    if (!take_second_block(image, length, first_end, rules, &result)) {
+        decode_first_block(image, rules);
+    }
     if (want_footer) {
-        result.footer = take_footer(context, image, length, needed, rules, &result.footer_parse);
+        result.footer =
+            take_footer(context, image, length, first_end, rules, &result.footer_parse);
     }
     rules->default_type = choose_default_type(*rules);
     return result;
