@@ -188,6 +188,13 @@ std::uint64_t host_utc(std::size_t i) {
     return fold(read_host(*gmtime_r(&instant, &result)));
 }
 
+// The harness alone: the loop, a stored reading taken and folded as every
+// conversion row folds its result. What a row takes beyond this is the
+// library's.
+std::uint64_t ztime_harness(std::size_t i) { return fold(read_ztime(inputs.ztime_readings[i])); }
+
+std::uint64_t host_harness(std::size_t i) { return fold(read_host(inputs.host_readings[i])); }
+
 std::uint64_t ztime_to_instant(std::size_t i) {
     ztime::tm record = inputs.ztime_wanted[i];
     ztime::time_t instant = ztime::mktime(&record);
@@ -655,6 +662,8 @@ void add_rows() {
 #if ZTIME_BENCH_DATE
     ZTIME_BENCH_ROWS(date);
 #endif
+    add_row("harness", "ztime", [](std::size_t i) { return ztime_harness(i); });
+    add_row("harness", "host", [](std::size_t i) { return host_harness(i); });
     ZTIME_BENCH_THREADED_ROWS(ztime);
     ZTIME_BENCH_THREADED_ROWS(host);
 #if ZTIME_BENCH_CCTZ

@@ -153,18 +153,23 @@ int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
 
 void publish_zone_names() {
     zone_rules& rules = local_rules;
-    tzname[0] = placeholder_abbrev;
-    tzname[1] = placeholder_abbrev;
-    for (int t = 0; t < rules.type_count; ++t) {
-        const local_time_type& type = rules.types[t];
-        tzname[type.is_dst] = rules.abbrevs + type.abbrev_index;
+    // Each entry names the type of its kind that the last transition to
+    // that kind brings in; a kind no transition brings in takes the last
+    // type of that kind; a kind no type has, the placeholder. Looked for
+    // from the end, so the search stops once both are named.
+    char* names[2] = {nullptr, nullptr};
+    auto name_from = [&rules, &names](const local_time_type& type) {
+        char*& entry = names[type.is_dst != 0];
+        if (entry == nullptr) entry = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+    };
+    for (int k = rules.transition_count - 1; k >= 0 && !(names[0] && names[1]); --k) {
+        name_from(rules.types[rules.transition_types[k]]);
     }
-    // Each entry ends up naming the type of its kind that the last
-    // transition to that kind brings in.
-    for (int k = 0; k < rules.transition_count; ++k) {
-        const local_time_type& type = rules.types[rules.transition_types[k]];
-        tzname[type.is_dst] = rules.abbrevs + type.abbrev_index;
+    for (int t = rules.type_count - 1; t >= 0 && !(names[0] && names[1]); --t) {
+        name_from(rules.types[t]);
     }
+    tzname[0] = names[0] != nullptr ? names[0] : placeholder_abbrev;
+    tzname[1] = names[1] != nullptr ? names[1] : placeholder_abbrev;
 
     clean_abbreviations(&rules);
 }

@@ -69,9 +69,41 @@ inline civil_date civil_from_small_days(std::int64_t days) {
     return date;
 }
 
+// From 1968-03-01 to 2100-02-28 every fourth year is leap: there the
+// century step is not needed, and the year and the day within it come from
+// one product. 1968-03-01 counted from 1970-01-01, and the days of the run.
+constexpr std::int64_t FOUR_YEAR_RUN_START = -671;
+constexpr std::uint32_t FOUR_YEAR_RUN_DAYS = 48212;
+
+// The date of day number day_of_run of the run, below FOUR_YEAR_RUN_DAYS.
+inline civil_date civil_from_run_days(std::uint32_t day_of_run) {
+    std::uint32_t n2 = 4 * day_of_run + 3;
+    std::uint64_t p2 = std::uint64_t(2939745) * n2;
+    std::uint32_t year_of_run = std::uint32_t(p2 >> 32);
+    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;  // from 1 March
+    std::uint32_t n3 = 2141 * day_of_year + 197913;
+    std::uint32_t month = n3 >> 16;
+    std::uint32_t mday = (n3 & 0xffff) / 2141 + 1;
+    bool january_or_february = day_of_year >= 306;
+    // The year of a day from March on is leap when it is 1968 plus a
+    // multiple of four.
+    std::uint32_t is_leap = (year_of_run & 3) == 0;
+
+    civil_date date;
+    date.year = std::int64_t(1968 + year_of_run + january_or_february);
+    date.month = int(january_or_february ? month - 13 : month - 1);
+    date.mday = int(mday);
+    date.yday = int(january_or_february ? day_of_year - 306 : day_of_year + 59 + is_leap);
+    // 1968-03-01 was a Friday.
+    date.wday = int((day_of_run + 5) % 7);
+    return date;
+}
+
 // The date of any day counted from 1970-01-01: whole 400-year cycles are
 // taken off first, which changes neither the weekday nor the day of the year.
 inline civil_date civil_from_days(std::int64_t days) {
+    std::uint64_t day_of_run = std::uint64_t(days - FOUR_YEAR_RUN_START);
+    if (day_of_run < FOUR_YEAR_RUN_DAYS) return civil_from_run_days(std::uint32_t(day_of_run));
     if (days > -SMALL_DAYS_LIMIT && days < SMALL_DAYS_LIMIT) return civil_from_small_days(days);
     std::int64_t cycles = days / DAYS_PER_400_YEARS;
     if (days % DAYS_PER_400_YEARS < 0) --cycles;

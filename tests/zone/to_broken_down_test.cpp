@@ -19,6 +19,7 @@
 #include "support/readings.h"
 #include "support/rule_set.h"
 #include "support/tzif_writer.h"
+#include "zone/calendar.h"
 #include "zone/engine.h"
 
 namespace {
@@ -131,6 +132,24 @@ TEST(SplitInstant, AgreesWithTheHostCalendarForAnyOffset) {
         ASSERT_EQ(ours.tm_wday, host.tm_wday);
         ASSERT_EQ(ours.tm_yday, host.tm_yday);
         ASSERT_EQ(ours.tm_utc_offset, offset);
+    }
+}
+
+// The short way through 1968-03-01 .. 2100-02-28 gives every date the full
+// one gives, up to its ends and a few days past them.
+TEST(Calendar, TheFourYearRunReadsAsTheCenturySteps) {
+    namespace calendar = ztime::calendar;
+    const std::int64_t first = calendar::FOUR_YEAR_RUN_START - 3;
+    const std::int64_t last = calendar::FOUR_YEAR_RUN_START + calendar::FOUR_YEAR_RUN_DAYS + 3;
+    for (std::int64_t days = first; days <= last; ++days) {
+        const calendar::civil_date ours = calendar::civil_from_days(days);
+        const calendar::civil_date full = calendar::civil_from_small_days(days);
+        SCOPED_TRACE("day " + std::to_string(days));
+        ASSERT_EQ(ours.year, full.year);
+        ASSERT_EQ(ours.month, full.month);
+        ASSERT_EQ(ours.mday, full.mday);
+        ASSERT_EQ(ours.yday, full.yday);
+        ASSERT_EQ(ours.wday, full.wday);
     }
 }
 
