@@ -1,6 +1,7 @@
 // strftime: the directive loop, numbers, names and ISO 8601 weeks.
 #include "format/format.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -210,40 +211,44 @@ constexpr bool is_flag(char c) { return c == '_' || c == '-' || c == '0' || c ==
 
 // The conversions that print one field of the record, plus a constant, at
 // a width with the directive's fill: the directive loop prints them itself.
-struct plain_field {
-    int tm::*member;  // null: not such a conversion
-    int plus;
-    int width;
-};
+// Each is described in one word, so the loop finds all it needs with one
+// load: the field's byte offset in the record (bits 0-7), the width (8-15)
+// and the constant (16-31). 0: not such a conversion.
+constexpr std::uint32_t plain_field(std::size_t offset, int width, int plus) {
+    return std::uint32_t(offset) | std::uint32_t(width) << 8 | std::uint32_t(plus) << 16;
+}
 
-constexpr plain_field plain_field_list[] = {
-    {nullptr, 0, 0},          {&tm::tm_mday, 0, 2}, {&tm::tm_hour, 0, 2}, {&tm::tm_yday, 1, 3},
-    {&tm::tm_mon, 1, 2},      {&tm::tm_min, 0, 2},  {&tm::tm_sec, 0, 2},  {&tm::tm_wday, 0, 1},
-    {&tm::tm_year, 1900, 4},
-};
-
-constexpr unsigned char plain_field_index(unsigned char conversion) {
+constexpr std::uint32_t plain_field_of(unsigned char conversion) {
     switch (conversion) {
-        case 'd': return 1;
-        case 'H': return 2;
-        case 'j': return 3;
-        case 'm': return 4;
-        case 'M': return 5;
-        case 'S': return 6;
-        case 'w': return 7;
-        case 'Y': return 8;
+        case 'd': return plain_field(offsetof(tm, tm_mday), 2, 0);
+        case 'H': return plain_field(offsetof(tm, tm_hour), 2, 0);
+        case 'j': return plain_field(offsetof(tm, tm_yday), 3, 1);
+        case 'm': return plain_field(offsetof(tm, tm_mon), 2, 1);
+        case 'M': return plain_field(offsetof(tm, tm_min), 2, 0);
+        case 'S': return plain_field(offsetof(tm, tm_sec), 2, 0);
+        case 'w': return plain_field(offsetof(tm, tm_wday), 1, 0);
+        case 'Y': return plain_field(offsetof(tm, tm_year), 4, 1900);
         default: return 0;
     }
 }
 
-// Indexed by the conversion character: 0, or the entry of plain_field_list.
+// Indexed by the conversion character.
 struct plain_field_table {
-    unsigned char index[256];
-    constexpr plain_field_table() : index{} {
-        for (int c = 0; c < 256; ++c) index[c] = plain_field_index(static_cast<unsigned char>(c));
+    std::uint32_t field[256];
+    constexpr plain_field_table() : field{} {
+        for (int c = 0; c < 256; ++c) field[c] = plain_field_of(static_cast<unsigned char>(c));
     }
 };
 constexpr plain_field_table plain_fields;
+
+// The value a plain field's conversion prints, and its width.
+std::int64_t plain_value(const tm* record, std::uint32_t field) {
+    int value;
+    std::memcpy(&value, reinterpret_cast<const char*>(record) + (field & 0xff), sizeof value);
+    return std::int64_t(value) + (field >> 16);
+}
+
+int plain_width(std::uint32_t field) { return int(field >> 8 & 0xff); }
 
 // One conversion; returns 0 when it fails.
 int convert(format_output& out, char conversion, const tm* record, const directive_state& state) {
@@ -325,11 +330,9 @@ std::size_t expand(format_output& out, const char* format, const tm* record, int
         // flag, modifier or NUL has a plain field, so the character after
         // the '%' tells. Whatever the short path does not take is read
         // again below from the '%' on.
-        if (unsigned char index = plain_fields.index[static_cast<unsigned char>(p[1])]) {
-            const plain_field& field = plain_field_list[index];
-            int written = put_short_number(cursor, room, out.scratch,
-                                           std::int64_t(record->*field.member) + field.plus,
-                                           field.width, '0');
+        if (std::uint32_t field = plain_fields.field[static_cast<unsigned char>(p[1])]) {
+            int written = put_short_number(cursor, room, out.scratch, plain_value(record, field),
+                                           plain_width(field), '0');
             if (written != 0) {
                 cursor += written;
                 room -= std::size_t(written);
@@ -364,11 +367,9 @@ std::size_t expand(format_output& out, const char* format, const tm* record, int
             result = room;
             break;
         }
-        if (unsigned char index = plain_fields.index[static_cast<unsigned char>(*p)]) {
-            const plain_field& field = plain_field_list[index];
-            int written = put_short_number(cursor, room, out.scratch,
-                                           std::int64_t(record->*field.member) + field.plus,
-                                           field.width, state.fill);
+        if (std::uint32_t field = plain_fields.field[static_cast<unsigned char>(*p)]) {
+            int written = put_short_number(cursor, room, out.scratch, plain_value(record, field),
+                                           plain_width(field), state.fill);
             if (written != 0) {
                 cursor += written;
                 room -= std::size_t(written);
