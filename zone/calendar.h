@@ -35,6 +35,25 @@ constexpr std::int64_t SMALL_SHIFT_DAYS =
     DAYS_PER_400_YEARS * SMALL_SHIFT_CYCLES + EPOCH_FROM_MARCH_0;
 constexpr std::int64_t SMALL_DAYS_LIMIT = 536000000;  // about 1.47 million years
 
+// The date of day_of_year (from 1 March, 0-365) of the computational year
+// that begins on 1 March of march_year; is_leap: whether march_year is.
+inline civil_date date_from_march_day(std::int64_t march_year, std::uint32_t day_of_year,
+                                      std::uint32_t is_leap, std::uint32_t wday) {
+    // The month (3-14) and its day, from one product.
+    std::uint32_t n3 = 2141 * day_of_year + 197913;
+    std::uint32_t month = n3 >> 16;
+    std::uint32_t mday = (n3 & 0xffff) / 2141 + 1;
+    bool january_or_february = day_of_year >= 306;
+
+    civil_date date;
+    date.year = march_year + january_or_february;
+    date.month = int(january_or_february ? month - 13 : month - 1);
+    date.mday = int(mday);
+    date.yday = int(january_or_february ? day_of_year - 306 : day_of_year + 59 + is_leap);
+    date.wday = int(wday);
+    return date;
+}
+
 // The date of a day counted from 1970-01-01, for |days| < SMALL_DAYS_LIMIT.
 inline civil_date civil_from_small_days(std::int64_t days) {
     std::uint32_t n = std::uint32_t(days + SMALL_SHIFT_DAYS);
@@ -47,26 +66,15 @@ inline civil_date civil_from_small_days(std::int64_t days) {
     std::uint32_t n2 = 4 * day_of_century + 3;
     std::uint64_t p2 = std::uint64_t(2939745) * n2;
     std::uint32_t year_of_century = std::uint32_t(p2 >> 32);
-    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;  // from 1 March
-    // The month (3-14) and its day, from one more product.
-    std::uint32_t n3 = 2141 * day_of_year + 197913;
-    std::uint32_t month = n3 >> 16;
-    std::uint32_t mday = (n3 & 0xffff) / 2141 + 1;
-    bool january_or_february = day_of_year >= 306;
+    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;
     // Within a century every fourth year is leap; the century year is leap
     // when its century is a multiple of four.
     std::uint32_t leap_test = year_of_century != 0 ? year_of_century : century;
     std::uint32_t is_leap = (leap_test & 3) == 0;
-
-    civil_date date;
-    date.year = std::int64_t(100 * century + year_of_century + january_or_february) -
-                std::int64_t(400) * SMALL_SHIFT_CYCLES;
-    date.month = int(january_or_february ? month - 13 : month - 1);
-    date.mday = int(mday);
-    date.yday = int(january_or_february ? day_of_year - 306 : day_of_year + 59 + is_leap);
+    std::int64_t march_year = std::int64_t(100 * century + year_of_century) -
+                              std::int64_t(400) * SMALL_SHIFT_CYCLES;
     // 0000-03-01 was a Wednesday.
-    date.wday = int((n + 3) % 7);
-    return date;
+    return date_from_march_day(march_year, day_of_year, is_leap, (n + 3) % 7);
 }
 
 // From 1968-03-01 to 2100-02-28 every fourth year is leap: there the
@@ -80,23 +88,12 @@ inline civil_date civil_from_run_days(std::uint32_t day_of_run) {
     std::uint32_t n2 = 4 * day_of_run + 3;
     std::uint64_t p2 = std::uint64_t(2939745) * n2;
     std::uint32_t year_of_run = std::uint32_t(p2 >> 32);
-    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;  // from 1 March
-    std::uint32_t n3 = 2141 * day_of_year + 197913;
-    std::uint32_t month = n3 >> 16;
-    std::uint32_t mday = (n3 & 0xffff) / 2141 + 1;
-    bool january_or_february = day_of_year >= 306;
-    // The year of a day from March on is leap when it is 1968 plus a
-    // multiple of four.
+    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;
+    // A year of the run is leap when it is 1968 plus a multiple of four.
     std::uint32_t is_leap = (year_of_run & 3) == 0;
-
-    civil_date date;
-    date.year = std::int64_t(1968 + year_of_run + january_or_february);
-    date.month = int(january_or_february ? month - 13 : month - 1);
-    date.mday = int(mday);
-    date.yday = int(january_or_february ? day_of_year - 306 : day_of_year + 59 + is_leap);
     // 1968-03-01 was a Friday.
-    date.wday = int((day_of_run + 5) % 7);
-    return date;
+    return date_from_march_day(1968 + std::int64_t(year_of_run), day_of_year, is_leap,
+                               (day_of_run + 5) % 7);
 }
 
 // The date of any day counted from 1970-01-01: whole 400-year cycles are

@@ -209,6 +209,23 @@ block_check check_second_block(const unsigned char* image, std::size_t length,
     return check_block(image, length, header, SECOND_TIME_SIZE, &end);
 }
 
+// The types and the abbreviation text of a checked block, from p (the
+// indicators come later and are filled in then); returns what follows them.
+const unsigned char* decode_types_and_text(const unsigned char* p, const tzif_counts& counts,
+                                           zone_rules* rules) {
+    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
+        local_time_type& type = rules->types[t];
+        type.utc_offset = read_int32(p);
+        type.is_dst = p[4];
+        type.abbrev_index = p[5];
+        type.is_std = 0;
+        type.is_ut = 0;
+    }
+    std::memcpy(rules->abbrevs, p, std::size_t(counts.charcnt));
+    rules->abbrevs[counts.charcnt] = '\0';
+    return p + counts.charcnt;
+}
+
 // Stores a checked 64-bit block in place of the version-1 data, cleaned up
 // for unsigned instants on the signed 64-bit times: the last transition
 // before 1970 moves to instant 0, so that its type is in force from the
@@ -235,20 +252,9 @@ void decode_second_block(const unsigned char* header, zone_rules* rules) {
     }
     rules->transition_count = kept;
 
-    const unsigned char* p = types + counts.timecnt;
-    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
-        local_time_type& type = rules->types[t];
-        type.utc_offset = read_int32(p);
-        type.is_dst = p[4];
-        type.abbrev_index = p[5];
-        type.is_std = 0;
-        type.is_ut = 0;
-    }
+    const unsigned char* p = decode_types_and_text(types + counts.timecnt, counts, rules);
     rules->type_count = counts.typecnt;
-    std::memcpy(rules->abbrevs, p, std::size_t(counts.charcnt));
-    rules->abbrevs[counts.charcnt] = '\0';
     rules->abbrev_length = counts.charcnt;
-    p += counts.charcnt;
     int leaps_kept = 0;
     for (int k = 0; k < counts.leapcnt; ++k, p += SECOND_LEAP_SIZE) {
         std::int64_t when = read_int64(p);
@@ -290,17 +296,7 @@ void decode_first_block(const unsigned char* image, zone_rules* rules) {
     }
     std::memcpy(rules->transition_types, p, std::size_t(counts.timecnt));
     p += counts.timecnt;
-    for (int t = 0; t < counts.typecnt; ++t, p += 6) {
-        local_time_type& type = rules->types[t];
-        type.utc_offset = read_int32(p);
-        type.is_dst = p[4];
-        type.abbrev_index = p[5];
-        type.is_std = 0;
-        type.is_ut = 0;
-    }
-    std::memcpy(rules->abbrevs, p, std::size_t(counts.charcnt));
-    rules->abbrevs[counts.charcnt] = '\0';
-    p += counts.charcnt;
+    p = decode_types_and_text(p, counts, rules);
     for (int k = 0; k < counts.leapcnt; ++k, p += 8) {
         rules->leaps[k].leap_time = read_uint32(p);
         rules->leaps[k].correction = read_int32(p + 4);
