@@ -8,7 +8,9 @@
 // was, and the reading of any instant converts back to it. Under the zones
 // of one fixed offset without leap seconds the instant itself is known, so
 // every result is checked; under the others a reading that moved must have
-// moved by the difference of two of the zone's offsets.
+// moved by the difference of two of the zone's offsets. Under every zone
+// the search gives what the literal bisection it stands in for gives: the
+// instant, every field and tzname.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
 #include "fuzz_input.h"
+#include "support/literal_mktime.h"
 #include "zone/engine.h"
 
 namespace ztime::fuzz {
@@ -144,8 +147,18 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     request.tm_utc_offset = input.int32();
     time_t round_trip = input.uint32();
 
+    // The zone is selected first, so that mktime writes tzname only as its
+    // search does.
+    tzset();
+    char* literal_names[2] = {tzname[0], tzname[1]};
+    tm literal_record = request;
+    const time_t literal = testing::literal_make_instant(local_rules, literal_names, &literal_record);
+
     tm record = request;
     time_t found = mktime(&record);
+    FUZZ_CHECK(found == literal);
+    FUZZ_CHECK(same_reading(record, literal_record));
+    FUZZ_CHECK(tzname[0] == literal_names[0] && tzname[1] == literal_names[1]);
     tm clamped = request;
     if (clamped.tm_isdst > 1) clamped.tm_isdst = 1;
     if (found != MKTIME_FAILURE) {
