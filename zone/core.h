@@ -288,13 +288,23 @@ struct instant_search {
     char** published_names;
 };
 
+// The wanted reading's fields carried into range for the search (the
+// seconds into the minutes too when carry_seconds is set), and its seconds
+// outside 0..59 set aside in *set_aside, to be added to the instant found.
+// Nonzero when a carry leaves the int range, or the year its int.
+int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside);
+
 // Both write the caller's record only when they find the instant.
 time_t find_instant_pass(const instant_search& search, tm* record, int* success,
                          int carry_seconds);
 time_t find_instant(const instant_search& search, tm* record, int* success);
 
 // mktime's answer under the search's rules for a non-null record: the
-// daylight flag clamped, the search, and the retry between types.
+// daylight flag clamped, the search (find), and the retry between types.
+using instant_finder = time_t (*)(const instant_search& search, tm* record, int* success);
+time_t make_instant_by(const instant_search& search, tm* record, instant_finder find);
+
+// make_instant_by with find_instant.
 time_t make_instant(const instant_search& search, tm* record);
 
 // ---- Zone values --------------------------------------------------------------

@@ -338,70 +338,127 @@ int compare_broken_down(const tm& first, const tm& second) {
     return 0;
 }
 
+namespace {
+
+// normalize_for_search, inlined into the search's pass.
+__attribute__((always_inline)) inline int normalize(tm* wanted, int carry_seconds,
+                                                    int* set_aside) {
+    if (carry_seconds && normalize_with_carry(&wanted->tm_min, &wanted->tm_sec, 60)) {
+        return 1;
+    }
+    if (normalize_with_carry(&wanted->tm_hour, &wanted->tm_min, 60)) return 1;
+    if (normalize_with_carry(&wanted->tm_mday, &wanted->tm_hour, 24)) return 1;
+    int years_in_months = wanted->tm_mon;
+    if (normalize_with_carry(&wanted->tm_year, &years_in_months, 12)) return 1;
+    wanted->tm_mon = years_in_months;
+    if (wanted->tm_year > INT_MAX - 1900) return 1;
+    int year = wanted->tm_year + 1900;
+    int after_february = wanted->tm_mon > 1;
+
+    // Days of month not positive: borrow whole years, 400 at a time while
+    // that many are owed (every 400 years hold the same days).
+    while (wanted->tm_mday <= -DAYS_PER_400_YEARS && year > INT_MIN + 400) {
+        year -= 400;
+        wanted->tm_mday += DAYS_PER_400_YEARS;
+    }
+    while (wanted->tm_mday <= 0) {
+        if (year == INT_MIN) return 1;
+        --year;
+        wanted->tm_mday += year_lengths[leap(after_february ? year + 1 : year)];
+    }
+    while (wanted->tm_mday > DAYS_PER_400_YEARS + 366 && year < INT_MAX - 400) {
+        year += 400;
+        wanted->tm_mday -= DAYS_PER_400_YEARS;
+    }
+    while (wanted->tm_mday > 366) {
+        // Fails before leap(year + 1) could overflow; the days it would
+        // take off go with the failed pass.
+        if (year == INT_MAX) return 1;
+        wanted->tm_mday -= year_lengths[leap(after_february ? year + 1 : year)];
+        ++year;
+    }
+    for (;;) {
+        int month_length = month_lengths[leap(year)][wanted->tm_mon];
+        if (wanted->tm_mday <= month_length) break;
+        wanted->tm_mday -= month_length;
+        if (++wanted->tm_mon == 12) {
+            wanted->tm_mon = 0;
+            if (year == INT_MAX) return 1;
+            ++year;
+        }
+    }
+    if (!fits_int(std::int64_t(year) - 1900)) return 1;
+    wanted->tm_year = year - 1900;
+
+    // The search looks for a second within 0..59; the rest is added back.
+    *set_aside = 0;
+    if (wanted->tm_sec < 0 || wanted->tm_sec > 59) {
+        if (wanted->tm_year > 69) {
+            *set_aside = wanted->tm_sec;
+            wanted->tm_sec = 0;
+        } else {
+            if (!fits_int(std::int64_t(wanted->tm_sec) - 59)) return 1;
+            *set_aside = wanted->tm_sec - 59;
+            wanted->tm_sec = 59;
+        }
+    }
+    return 0;
+}
+
+// make_instant_by, with the finder known where it is inlined.
+template <class Find>
+__attribute__((always_inline)) inline time_t make_with(const instant_search& search, tm* record,
+                                                       Find find) {
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    int success;
+    time_t t = find(search, record, &success);
+    if (success || record->tm_isdst < 0) return t;
+
+    // Retry with the time moved by the difference between the offsets of a
+    // type with the requested flag and one without, newest types first.
+    const zone_rules& rules = search.rules;
+    if (rules.transition_count == 0) return MKTIME_FAILURE;
+    bool seen[MAX_TYPES] = {};
+    int listed[MAX_TYPES];
+    int listed_count = 0;
+    for (int k = rules.transition_count - 1; k >= 0; --k) {
+        int type = rules.transition_types[k];
+        if (seen[type]) continue;
+        seen[type] = true;
+        listed[listed_count++] = type;
+    }
+    for (int a = 0; a < listed_count; ++a) {
+        const local_time_type& from = rules.types[listed[a]];
+        if (from.is_dst != record->tm_isdst) continue;
+        for (int b = 0; b < listed_count; ++b) {
+            const local_time_type& to = rules.types[listed[b]];
+            if (to.is_dst == record->tm_isdst) continue;
+            std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
+            // A pair whose adjustment would overflow tm_sec counts as failed.
+            if (!fits_int(record->tm_sec + shift)) continue;
+            record->tm_sec = int(record->tm_sec + shift);
+            record->tm_isdst = !record->tm_isdst;
+            t = find(search, record, &success);
+            if (success) return t;
+            record->tm_sec = int(record->tm_sec - shift);
+            record->tm_isdst = !record->tm_isdst;
+        }
+    }
+    return MKTIME_FAILURE;
+}
+
+}  // namespace
+
+int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside) {
+    return normalize(wanted, carry_seconds, set_aside);
+}
+
 time_t find_instant_pass(const instant_search& search, tm* record, int* success,
                          int carry_seconds) {
     *success = 0;
     tm wanted = *record;
-
-    if (carry_seconds && normalize_with_carry(&wanted.tm_min, &wanted.tm_sec, 60)) {
-        return MKTIME_FAILURE;
-    }
-    if (normalize_with_carry(&wanted.tm_hour, &wanted.tm_min, 60)) return MKTIME_FAILURE;
-    if (normalize_with_carry(&wanted.tm_mday, &wanted.tm_hour, 24)) return MKTIME_FAILURE;
-    int years_in_months = wanted.tm_mon;
-    if (normalize_with_carry(&wanted.tm_year, &years_in_months, 12)) return MKTIME_FAILURE;
-    wanted.tm_mon = years_in_months;
-    if (wanted.tm_year > INT_MAX - 1900) return MKTIME_FAILURE;
-    int year = wanted.tm_year + 1900;
-    int after_february = wanted.tm_mon > 1;
-
-    // Days of month not positive: borrow whole years, 400 at a time while
-    // that many are owed (every 400 years hold the same days).
-    while (wanted.tm_mday <= -DAYS_PER_400_YEARS && year > INT_MIN + 400) {
-        year -= 400;
-        wanted.tm_mday += DAYS_PER_400_YEARS;
-    }
-    while (wanted.tm_mday <= 0) {
-        if (year == INT_MIN) return MKTIME_FAILURE;
-        --year;
-        wanted.tm_mday += year_lengths[leap(after_february ? year + 1 : year)];
-    }
-    while (wanted.tm_mday > DAYS_PER_400_YEARS + 366 && year < INT_MAX - 400) {
-        year += 400;
-        wanted.tm_mday -= DAYS_PER_400_YEARS;
-    }
-    while (wanted.tm_mday > 366) {
-        // Fails before leap(year + 1) could overflow; the days it would
-        // take off go with the failed pass.
-        if (year == INT_MAX) return MKTIME_FAILURE;
-        wanted.tm_mday -= year_lengths[leap(after_february ? year + 1 : year)];
-        ++year;
-    }
-    for (;;) {
-        int month_length = month_lengths[leap(year)][wanted.tm_mon];
-        if (wanted.tm_mday <= month_length) break;
-        wanted.tm_mday -= month_length;
-        if (++wanted.tm_mon == 12) {
-            wanted.tm_mon = 0;
-            if (year == INT_MAX) return MKTIME_FAILURE;
-            ++year;
-        }
-    }
-    if (!fits_int(std::int64_t(year) - 1900)) return MKTIME_FAILURE;
-    wanted.tm_year = year - 1900;
-
-    // The search looks for a second within 0..59; the rest is added back.
-    int set_aside = 0;
-    if (wanted.tm_sec < 0 || wanted.tm_sec > 59) {
-        if (wanted.tm_year > 69) {
-            set_aside = wanted.tm_sec;
-            wanted.tm_sec = 0;
-        } else {
-            if (!fits_int(std::int64_t(wanted.tm_sec) - 59)) return MKTIME_FAILURE;
-            set_aside = wanted.tm_sec - 59;
-            wanted.tm_sec = 59;
-        }
-    }
+    int set_aside;
+    if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
 
     tm probe;
     // Leap seconds make a reading more than a count: those rule sets take
@@ -495,43 +552,12 @@ time_t find_instant(const instant_search& search, tm* record, int* success) {
     return find_instant_pass(search, record, success, 1);
 }
 
-time_t make_instant(const instant_search& search, tm* record) {
-    if (record->tm_isdst > 1) record->tm_isdst = 1;
-    int success;
-    time_t t = find_instant(search, record, &success);
-    if (success || record->tm_isdst < 0) return t;
+time_t make_instant_by(const instant_search& search, tm* record, instant_finder find) {
+    return make_with(search, record, find);
+}
 
-    // Retry with the time moved by the difference between the offsets of a
-    // type with the requested flag and one without, newest types first.
-    const zone_rules& rules = search.rules;
-    if (rules.transition_count == 0) return MKTIME_FAILURE;
-    bool seen[MAX_TYPES] = {};
-    int listed[MAX_TYPES];
-    int listed_count = 0;
-    for (int k = rules.transition_count - 1; k >= 0; --k) {
-        int type = rules.transition_types[k];
-        if (seen[type]) continue;
-        seen[type] = true;
-        listed[listed_count++] = type;
-    }
-    for (int a = 0; a < listed_count; ++a) {
-        const local_time_type& from = rules.types[listed[a]];
-        if (from.is_dst != record->tm_isdst) continue;
-        for (int b = 0; b < listed_count; ++b) {
-            const local_time_type& to = rules.types[listed[b]];
-            if (to.is_dst == record->tm_isdst) continue;
-            std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
-            // A pair whose adjustment would overflow tm_sec counts as failed.
-            if (!fits_int(record->tm_sec + shift)) continue;
-            record->tm_sec = int(record->tm_sec + shift);
-            record->tm_isdst = !record->tm_isdst;
-            t = find_instant(search, record, &success);
-            if (success) return t;
-            record->tm_sec = int(record->tm_sec - shift);
-            record->tm_isdst = !record->tm_isdst;
-        }
-    }
-    return MKTIME_FAILURE;
+time_t make_instant(const instant_search& search, tm* record) {
+    return make_with(search, record, find_instant);
 }
 
 }  // namespace ztime

@@ -1,7 +1,8 @@
 // mktime's search as first written: a bisection over every instant, each
 // probe a full local conversion whose type comes from a binary search. The
 // engine finds the same instants with a few lookups; this is what the tests
-// hold it to.
+// hold it to. The normalisation of the fields and the retry between types,
+// which the lookups did not change, are the engine's own.
 #ifndef ZTIME_TESTS_SUPPORT_LITERAL_MKTIME_H
 #define ZTIME_TESTS_SUPPORT_LITERAL_MKTIME_H
 
