@@ -64,4 +64,17 @@ rule_set_description utc_with_leaps(std::vector<ztime::leap_record> leaps) {
     return zone;
 }
 
+std::unique_ptr<ztime::zone_rules> dirty_rules() {
+    auto rules = std::make_unique<ztime::zone_rules>();
+    std::memset(rules.get(), 0xA5, sizeof *rules);
+    return rules;
+}
+
+ztime::zone_load_result decode_exact(const std::vector<unsigned char>& image,
+                                     ztime::zone_rules* rules, int want_footer) {
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[image.size()]);
+    if (!image.empty()) std::memcpy(exact.get(), image.data(), image.size());
+    return ztime::decode_zone_image(exact.get(), image.size(), rules, want_footer);
+}
+
 }  // namespace ztime::testing

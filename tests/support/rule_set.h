@@ -3,6 +3,7 @@
 #ifndef ZTIME_TESTS_SUPPORT_RULE_SET_H
 #define ZTIME_TESTS_SUPPORT_RULE_SET_H
 
+#include <memory>
 #include <vector>
 
 #include "zone/engine.h"
@@ -44,6 +45,15 @@ rule_set_description new_york_2013();
 
 // One type, offset 0, abbreviation "UTC", the given leap records.
 rule_set_description utc_with_leaps(std::vector<ztime::leap_record> leaps);
+
+// A record whose every byte is 0xA5, so that a field the decoder should have
+// written and did not shows.
+std::unique_ptr<ztime::zone_rules> dirty_rules();
+
+// Decodes image from a heap block of exactly its length, so that the
+// sanitizers see any read past its end.
+ztime::zone_load_result decode_exact(const std::vector<unsigned char>& image,
+                                     ztime::zone_rules* rules, int want_footer);
 
 }  // namespace ztime::testing
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/rule_set.h"
 #include "support/tzif_writer.h"
 #include "zone/engine.h"
 
@@ -20,6 +21,8 @@ using ztime::zone_load_result;
 using ztime::zone_reason;
 using ztime::zone_rules;
 using ztime::testing::build_tzif;
+using ztime::testing::decode_exact;
+using ztime::testing::dirty_rules;
 using ztime::testing::layout_tzif;
 using ztime::testing::slim_v1_block;
 using ztime::testing::tzif_block;
@@ -27,19 +30,6 @@ using ztime::testing::tzif_description;
 using ztime::testing::tzif_layout;
 
 using image_bytes = std::vector<unsigned char>;
-
-std::unique_ptr<zone_rules> dirty_rules() {
-    auto rules = std::make_unique<zone_rules>();
-    std::memset(rules.get(), 0xA5, sizeof *rules);
-    return rules;
-}
-
-// From a heap block of exactly the image's length, for the sanitizers.
-zone_load_result decode(const image_bytes& image, zone_rules* rules, int want_footer) {
-    std::unique_ptr<unsigned char[]> exact(new unsigned char[image.size()]);
-    std::memcpy(exact.get(), image.data(), image.size());
-    return ztime::decode_zone_image(exact.get(), image.size(), rules, want_footer);
-}
 
 // The rule sets' every field in use, abbreviations compared as text; empty
 // when they agree.
@@ -107,9 +97,9 @@ TEST(SecondBlock, SlimFileReadsAsItsFatForm) {
         SCOPED_TRACE(want_footer ? "with the footer" : "without the footer");
         auto from_fat = dirty_rules();
         auto from_slim = dirty_rules();
-        const zone_load_result fat_result = decode(build_tzif(fat), from_fat.get(), want_footer);
+        const zone_load_result fat_result = decode_exact(build_tzif(fat), from_fat.get(), want_footer);
         const zone_load_result slim_result =
-            decode(build_tzif(slim(fat)), from_slim.get(), want_footer);
+            decode_exact(build_tzif(slim(fat)), from_slim.get(), want_footer);
         ASSERT_EQ(slim_result.reason, zone_reason::loaded);
         EXPECT_EQ(slim_result.second_block, data_block::version_two_used);
         EXPECT_EQ(fat_result.second_block, data_block::version_two_used);
@@ -129,7 +119,7 @@ TEST(SecondBlock, SlimFileReadsAsItsFatForm) {
     tzif_description version_one = slim(fat);
     version_one.version = '\0';
     auto rules = dirty_rules();
-    const zone_load_result result = decode(build_tzif(version_one), rules.get(), 1);
+    const zone_load_result result = decode_exact(build_tzif(version_one), rules.get(), 1);
     ASSERT_EQ(result.reason, zone_reason::loaded);
     EXPECT_EQ(result.second_block, data_block::version_one_only);
     EXPECT_EQ(rules->transition_count, 0);
@@ -219,12 +209,12 @@ TEST(SecondBlock, RefusedSecondBlockLeavesTheVersionOneData) {
     tzif_description first_only = base();
     first_only.patches = {{layout_tzif(first_only).v2->header, 'X'}};
     auto with_footer = dirty_rules();
-    ASSERT_EQ(decode(build_tzif(first_only), with_footer.get(), 1).footer,
+    ASSERT_EQ(decode_exact(build_tzif(first_only), with_footer.get(), 1).footer,
               ztime::footer_outcome::merged);
     EXPECT_EQ(with_footer->type_count, 4);
     EXPECT_STREQ(with_footer->abbrevs + with_footer->types[1].abbrev_index, "TWO");
     auto first_rules = dirty_rules();
-    ASSERT_EQ(decode(build_tzif(first_only), first_rules.get(), 0).reason, zone_reason::loaded);
+    ASSERT_EQ(decode_exact(build_tzif(first_only), first_rules.get(), 0).reason, zone_reason::loaded);
 
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -232,14 +222,14 @@ TEST(SecondBlock, RefusedSecondBlockLeavesTheVersionOneData) {
         r.change(zone);
         const tzif_layout layout = layout_tzif(zone);
         auto rules = dirty_rules();
-        const zone_load_result result = decode(build_tzif(zone), rules.get(), 0);
+        const zone_load_result result = decode_exact(build_tzif(zone), rules.get(), 0);
         ASSERT_EQ(result.reason, zone_reason::loaded);
         if (r.reason == zone_reason::loaded) {
             EXPECT_EQ(result.second_block, data_block::version_two_used);
             tzif_description second_only = zone;
             second_only.v1_block = slim_v1_block();
             auto second_rules = dirty_rules();
-            decode(build_tzif(second_only), second_rules.get(), 0);
+            decode_exact(build_tzif(second_only), second_rules.get(), 0);
             EXPECT_EQ(rule_set_differences(*second_rules, *rules), "");
             continue;
         }
@@ -278,7 +268,7 @@ TEST(SecondBlock, TimesOutsideTheUnsignedRangeAreCleanedUp) {
         zone.transitions = r.transitions;
         zone.leaps = {{-10, 1}, {78796800, 1}, {4294967295, 2}, {4294967296, 3}};
         auto rules = dirty_rules();
-        const zone_load_result result = decode(build_tzif(zone), rules.get(), 0);
+        const zone_load_result result = decode_exact(build_tzif(zone), rules.get(), 0);
         ASSERT_EQ(result.second_block, data_block::version_two_used);
         ASSERT_EQ(rules->transition_count, int(r.times.size()));
         for (std::size_t k = 0; k < r.times.size(); ++k) {
@@ -302,7 +292,7 @@ TEST(SecondBlock, SlimLeapSecondZone) {
     zone.leaps = {{78796800, 1}, {94694401, 2}, {126230402, 3}};
     zone.footer = "UTC0";
     auto rules = dirty_rules();
-    const zone_load_result result = decode(build_tzif(slim(zone)), rules.get(), 1);
+    const zone_load_result result = decode_exact(build_tzif(slim(zone)), rules.get(), 1);
     ASSERT_EQ(result.reason, zone_reason::loaded);
     EXPECT_EQ(result.second_block, data_block::version_two_used);
     ASSERT_EQ(rules->leap_count, 3);

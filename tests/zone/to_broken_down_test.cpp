@@ -103,6 +103,22 @@ TEST(SplitInstant, EdgesOfTheRangeAndOfTheCalendar) {
     }
 }
 
+// The calendar fields of our reading against the host's gmtime_r.
+::testing::AssertionResult reads_as_host(const ztime::tm& ours, const std::tm& host) {
+    const int our_fields[] = {ours.tm_year, ours.tm_mon, ours.tm_mday, ours.tm_hour,
+                              ours.tm_min,  ours.tm_sec, ours.tm_wday, ours.tm_yday};
+    const int host_fields[] = {host.tm_year, host.tm_mon, host.tm_mday, host.tm_hour,
+                               host.tm_min,  host.tm_sec, host.tm_wday, host.tm_yday};
+    const char* const names[] = {"year", "mon", "mday", "hour", "min", "sec", "wday", "yday"};
+    for (int k = 0; k < 8; ++k) {
+        if (our_fields[k] != host_fields[k]) {
+            return ::testing::AssertionFailure() << "tm_" << names[k] << " " << our_fields[k]
+                                                 << ", the host's " << host_fields[k];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The host's gmtime_r on the shifted 64-bit instant is an independent
 // calendar: every instant, any int offset.
 TEST(SplitInstant, AgreesWithTheHostCalendarForAnyOffset) {
@@ -123,14 +139,7 @@ TEST(SplitInstant, AgreesWithTheHostCalendarForAnyOffset) {
         std::tm host{};
         ASSERT_NE(::gmtime_r(&shifted, &host), nullptr);
         SCOPED_TRACE(std::to_string(instant) + " offset " + std::to_string(offset));
-        ASSERT_EQ(ours.tm_year, host.tm_year);
-        ASSERT_EQ(ours.tm_mon, host.tm_mon);
-        ASSERT_EQ(ours.tm_mday, host.tm_mday);
-        ASSERT_EQ(ours.tm_hour, host.tm_hour);
-        ASSERT_EQ(ours.tm_min, host.tm_min);
-        ASSERT_EQ(ours.tm_sec, host.tm_sec);
-        ASSERT_EQ(ours.tm_wday, host.tm_wday);
-        ASSERT_EQ(ours.tm_yday, host.tm_yday);
+        ASSERT_TRUE(reads_as_host(ours, host));
         ASSERT_EQ(ours.tm_utc_offset, offset);
     }
 }
@@ -170,14 +179,7 @@ TEST(SplitInstant, EveryDayOfTheRangeAgreesWithTheHostAndMktime) {
         const std::time_t shifted = std::time_t(local);
         std::tm host{};
         ASSERT_NE(::gmtime_r(&shifted, &host), nullptr);
-        ASSERT_EQ(ours.tm_year, host.tm_year);
-        ASSERT_EQ(ours.tm_mon, host.tm_mon);
-        ASSERT_EQ(ours.tm_mday, host.tm_mday);
-        ASSERT_EQ(ours.tm_hour, host.tm_hour);
-        ASSERT_EQ(ours.tm_min, host.tm_min);
-        ASSERT_EQ(ours.tm_sec, host.tm_sec);
-        ASSERT_EQ(ours.tm_wday, host.tm_wday);
-        ASSERT_EQ(ours.tm_yday, host.tm_yday);
+        ASSERT_TRUE(reads_as_host(ours, host));
         if (offset == 0) {
             ztime::tm record = ours;
             record.tm_isdst = -1;

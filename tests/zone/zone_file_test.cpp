@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/rule_set.h"
 #include "support/tzif_writer.h"
 #include "zone/engine.h"
 
@@ -21,6 +22,8 @@ using ztime::zone_load_result;
 using ztime::zone_reason;
 using ztime::zone_rules;
 using ztime::testing::build_tzif;
+using ztime::testing::decode_exact;
+using ztime::testing::dirty_rules;
 using ztime::testing::layout_tzif;
 using ztime::testing::scoped_zone_dir;
 using ztime::testing::tzif_description;
@@ -30,22 +33,6 @@ using ztime::testing::tzif_type;
 using namespace std::string_literals;
 
 using image_bytes = std::vector<unsigned char>;
-
-// A record whose every byte is 0xA5, so that a field the decoder should have
-// written and did not shows.
-std::unique_ptr<zone_rules> dirty_rules() {
-    auto rules = std::make_unique<zone_rules>();
-    std::memset(rules.get(), 0xA5, sizeof *rules);
-    return rules;
-}
-
-// Decodes from a heap block of exactly the image's length, so that the
-// sanitizers see any read past its end.
-zone_load_result decode(const image_bytes& image, zone_rules* rules, int want_footer) {
-    std::unique_ptr<unsigned char[]> exact(new unsigned char[image.size()]);
-    if (!image.empty()) std::memcpy(exact.get(), image.data(), image.size());
-    return ztime::decode_zone_image(exact.get(), image.size(), rules, want_footer);
-}
 
 std::string abbrev_of(const zone_rules& rules, int type) {
     return rules.abbrevs + rules.types[type].abbrev_index;
@@ -111,7 +98,7 @@ TEST(DecodeZoneImage, SmallZoneDecodesToExactlyItsRecord) {
     ASSERT_EQ(image[layout.v1.leaps + 15], 0xFF);
 
     auto rules = dirty_rules();
-    const zone_load_result result = decode(image, rules.get(), 0);
+    const zone_load_result result = decode_exact(image, rules.get(), 0);
     EXPECT_EQ(result.reason, zone_reason::loaded);
     EXPECT_EQ(result.footer, footer_outcome::not_wanted);
     EXPECT_EQ(result.used_builtin, 0);
@@ -149,7 +136,7 @@ TEST(DecodeZoneImage, WithoutIndicatorsEveryTypeIsWallAndLocal) {
     zone.is_std.clear();
     zone.is_ut.clear();
     auto rules = dirty_rules();
-    ASSERT_EQ(decode(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
+    ASSERT_EQ(decode_exact(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
     for (int t = 0; t < 2; ++t) {
         EXPECT_EQ(rules->types[t].is_std, 0) << t;
         EXPECT_EQ(rules->types[t].is_ut, 0) << t;
@@ -167,7 +154,7 @@ TEST(DecodeZoneImage, ZoneAtEveryLimitFillsTheRecord) {
     for (int k = 0; k < ztime::MAX_LEAPS; ++k) zone.leaps.push_back({100000000 + k, k + 1});
 
     auto rules = dirty_rules();
-    ASSERT_EQ(decode(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
+    ASSERT_EQ(decode_exact(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
     EXPECT_EQ(rules->transition_count, 1200);
     EXPECT_EQ(rules->type_count, 256);
     EXPECT_EQ(rules->abbrev_length, 50);
@@ -265,7 +252,7 @@ TEST(DecodeZoneImage, EachCheckRefusesTheFieldItGuards) {
         tzif_description zone = eastern_zone();
         row.change(zone);
         auto rules = dirty_rules();
-        const zone_load_result result = decode(build_tzif(zone), rules.get(), 0);
+        const zone_load_result result = decode_exact(build_tzif(zone), rules.get(), 0);
         EXPECT_EQ(result.reason, row.reason);
         if (row.offset) {
             EXPECT_EQ(result.offset, std::int32_t(row.offset(layout_tzif(zone))));
@@ -279,7 +266,7 @@ TEST(DecodeZoneImage, AbbrevIndexAtCharcntNamesTheEmptyAbbreviation) {
     zone.designations = "EST\0EDT"s;
     zone.types[1].abbrev_index = 7;
     auto rules = dirty_rules();
-    ASSERT_EQ(decode(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
+    ASSERT_EQ(decode_exact(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
     EXPECT_EQ(abbrev_of(*rules, 1), "");
     EXPECT_EQ(abbrev_of(*rules, 0), "EST");
 }
@@ -312,7 +299,7 @@ TEST(DecodeZoneImage, SmallestFileIsFiftyBytes) {
             ASSERT_EQ(image.size(), 50u);
         }
         auto rules = dirty_rules();
-        EXPECT_EQ(decode(image, rules.get(), 1).reason, r.reason);
+        EXPECT_EQ(decode_exact(image, rules.get(), 1).reason, r.reason);
         if (r.reason == zone_reason::loaded) {
             EXPECT_EQ(rules->type_count, 1);
             EXPECT_EQ(rules->transition_count, 0);
@@ -337,7 +324,7 @@ TEST(DecodeZoneImage, TruncatedAtEveryLengthNeverReadsPastTheEnd) {
         SCOPED_TRACE(length);
         const image_bytes cut(image.begin(), image.begin() + long(length));
         auto rules = dirty_rules();
-        const zone_load_result result = decode(cut, rules.get(), 1);
+        const zone_load_result result = decode_exact(cut, rules.get(), 1);
         if (length < ztime::TZIF_HEADER_SIZE) {
             EXPECT_EQ(result.reason, zone_reason::too_short);
         } else if (length < layout.v1.end) {
@@ -375,7 +362,7 @@ TEST(DecodeZoneImage, CleanUpForUnsignedInstants) {
         tzif_description zone = eastern_zone();
         zone.transitions = r.file;
         auto rules = dirty_rules();
-        ASSERT_EQ(decode(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
+        ASSERT_EQ(decode_exact(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
         ASSERT_EQ(rules->transition_count, int(r.times.size()));
         for (std::size_t k = 0; k < r.times.size(); ++k) {
             EXPECT_EQ(rules->transition_times[k], r.times[k]) << k;
@@ -415,7 +402,7 @@ TEST(DecodeZoneImage, DefaultTypeIsTheStandardTimeBeforeTheFirstTransition) {
         zone.types = r.types;
         zone.transitions = r.transitions;
         auto rules = dirty_rules();
-        ASSERT_EQ(decode(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
+        ASSERT_EQ(decode_exact(build_tzif(zone), rules.get(), 0).reason, zone_reason::loaded);
         EXPECT_EQ(rules->default_type, r.default_type);
     }
 }
@@ -555,7 +542,7 @@ TEST(DecodeZoneImage, FooterOutcomes) {
         tzif_description zone = footer_zone();
         r.change(zone);
         auto rules = dirty_rules();
-        const zone_load_result result = decode(build_tzif(zone), rules.get(), r.want_footer);
+        const zone_load_result result = decode_exact(build_tzif(zone), rules.get(), r.want_footer);
         ASSERT_EQ(result.reason, zone_reason::loaded);
         EXPECT_EQ(result.footer, r.footer);
         EXPECT_EQ(result.footer_parse.reason == ztime::tz_reason::accepted,
@@ -574,7 +561,7 @@ TEST(DecodeZoneImage, FooterOutcomes) {
 // transitions continue the file's from the first one after the file's last.
 TEST(DecodeZoneImage, MergedFooterContinuesTheFile) {
     auto rules = dirty_rules();
-    const zone_load_result result = decode(build_tzif(footer_zone()), rules.get(), 1);
+    const zone_load_result result = decode_exact(build_tzif(footer_zone()), rules.get(), 1);
     ASSERT_EQ(result.reason, zone_reason::loaded);
     ASSERT_EQ(result.footer, footer_outcome::merged);
     EXPECT_EQ(std::string(rules->abbrevs, 16), "EST\0EDT\0EST\0EDT\0"s);
@@ -658,7 +645,7 @@ TEST(DecodeZoneImage, FooterFromItsLastYearsKeepsTheWholeExpansionsTail) {
         zone.transitions = {{r.last_transition - 200 * 86400, 1}, {r.last_transition, 0}};
         zone.footer = r.footer;
         auto rules = dirty_rules();
-        ASSERT_EQ(decode(build_tzif(zone), rules.get(), 1).footer, footer_outcome::merged);
+        ASSERT_EQ(decode_exact(build_tzif(zone), rules.get(), 1).footer, footer_outcome::merged);
         expect_tail(r.footer, *rules, 2);
     }
 
@@ -678,9 +665,9 @@ TEST(DecodeZoneImage, FooterFromItsLastYearsKeepsTheWholeExpansionsTail) {
         std::size_t length;
         if (!ztime::find_zone_footer(image.data(), image.size(), &text, &length)) continue;
         auto rules = dirty_rules();
-        if (decode(image, rules.get(), 1).footer != footer_outcome::merged) continue;
+        if (decode_exact(image, rules.get(), 1).footer != footer_outcome::merged) continue;
         auto plain = dirty_rules();
-        decode(image, plain.get(), 0);
+        decode_exact(image, plain.get(), 0);
         expect_tail(std::string(text, length), *rules, plain->transition_count);
         ++merged_zones;
     }
@@ -729,7 +716,7 @@ TEST(DecodeZoneImage, FooterMergeKeepsEveryAbbreviation) {
         zone.footer = "XYZ5XDT,M3.2.0,M11.1.0";
         const image_bytes image = build_tzif(zone);
         auto rules = dirty_rules();
-        ASSERT_EQ(decode(image, rules.get(), 1).footer, footer_outcome::merged);
+        ASSERT_EQ(decode_exact(image, rules.get(), 1).footer, footer_outcome::merged);
         ASSERT_EQ(rules->transition_times[r.transitions.size()], FOOTER_FIRST);
 
         const std::string path = zones.write(std::string("Merge_") + r.name[2], image);
