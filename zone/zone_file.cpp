@@ -546,6 +546,7 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
     unsigned char image[ZONE_READ_MAX];
     std::size_t length = 0;
     zone_load_result result{};
+    bool decoded = true;  // false where the record is left as it was
     file_status status = read_file(path, image, sizeof image, &length);
     switch (status) {
         case file_status::ok:
@@ -566,6 +567,7 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
             }
             if (std::strcmp(base_name(path), POSIXRULES_NAME) != 0) {
                 result = refusal(open_failure, 0);
+                decoded = false;
                 break;
             }
             result = decode_zone_image(context, builtin_posixrules, BUILTIN_POSIXRULES_SIZE,
@@ -576,18 +578,19 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
         }
         case file_status::not_regular:
             result = refusal(zone_reason::not_regular_file, 0);
+            decoded = false;
             break;
         case file_status::read_failed:
             result = refusal(zone_reason::read_failed, 0);
+            decoded = false;
             break;
         case file_status::close_failed:
             result = refusal(zone_reason::close_failed, 0);
+            decoded = false;
             break;
     }
     --context.depth;
-    // A refusal may have left the record as it was; indexing it again does
-    // no harm.
-    if (context.depth == 0) index_transitions(rules);
+    if (decoded && context.depth == 0) index_transitions(rules);
     report(context, path, result);
     return result;
 }
