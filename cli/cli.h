@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/selection.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::cli {
 

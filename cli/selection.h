@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::cli {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/environment.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::fuzz {
 

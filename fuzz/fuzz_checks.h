@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 #define FUZZ_CHECK(condition) \
     ((condition) ? void(0) : ::ztime::fuzz::fail(__FILE__, __LINE__, #condition))

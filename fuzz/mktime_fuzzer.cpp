@@ -20,7 +20,7 @@
 #include "fuzz_entry.h"
 #include "fuzz_input.h"
 #include "support/literal_mktime.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::fuzz {
 namespace {

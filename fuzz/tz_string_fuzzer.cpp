@@ -8,7 +8,7 @@
 #include "fixture_zones.h"
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::fuzz {
 namespace {

@@ -15,7 +15,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
 #include "platform/file.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::fuzz {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "posix/posix_state.h"
 #include "tzdb/tzdb_entry.h"
+#include "values/zone_value.h"
 #include "tzdb/tzdb_table.h"
 
 namespace ztime {

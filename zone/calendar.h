@@ -13,6 +13,17 @@
 #include <cstdint>
 
 namespace ztime {
+
+extern const int year_lengths[2];
+extern const int month_lengths[2][12];
+
+// 1 when year is a leap year of the proleptic Gregorian calendar, else 0;
+// negative years take the same test on the remainder (-4 and -400 leap,
+// -100 not).
+constexpr int leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
+}
+
 namespace calendar {
 
 constexpr std::int64_t DAYS_PER_400_YEARS = 146097;

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "platform/environment.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

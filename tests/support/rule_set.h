@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace ztime::testing {
 

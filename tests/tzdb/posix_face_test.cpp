@@ -12,7 +12,7 @@
 #include "platform/environment.h"
 #include "support/tzif_writer.h"
 #include "tzdb/embedded_zones.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

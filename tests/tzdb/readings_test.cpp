@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tzdb/embedded_zones.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/environment.h"
 #include "support/tzif_writer.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

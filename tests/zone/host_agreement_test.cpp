@@ -23,7 +23,7 @@
 
 #include "support/readings.h"
 #include "support/tzif_writer.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

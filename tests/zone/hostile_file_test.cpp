@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support/tzif_writer.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "support/readings.h"
 #include "support/rule_set.h"
 #include "support/system_zones.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 #include "zone/transition_index.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/environment.h"
 #include "support/readings.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/environment.h"
 #include "support/rules_invariants.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

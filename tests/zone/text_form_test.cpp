@@ -10,7 +10,7 @@
 
 #include "support/readings.h"
 #include "support/rule_set.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

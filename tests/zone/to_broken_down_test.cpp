@@ -20,7 +20,7 @@
 #include "support/rule_set.h"
 #include "support/tzif_writer.h"
 #include "zone/calendar.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

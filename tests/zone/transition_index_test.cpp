@@ -14,7 +14,7 @@
 #include "support/rule_set.h"
 #include "support/system_zones.h"
 #include "support/tzif_writer.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 #include "zone/transition_index.h"
 
 namespace {

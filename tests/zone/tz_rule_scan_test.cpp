@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/exact_text.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

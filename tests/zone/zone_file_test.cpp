@@ -13,7 +13,7 @@
 
 #include "support/rule_set.h"
 #include "support/tzif_writer.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "zone/engine.h"
+#include "internal/engine.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "format/format.h"
+#include "values/zone_value.h"
 #include "zone/core.h"
 
 namespace ztime {
