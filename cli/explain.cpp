@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "cli/selection.h"
 #include "platform/file.h"
+#include "zone/reason_text.h"
 
 namespace ztime::cli {
 
@@ -109,67 +110,53 @@ const char* open_failure_text(zone_reason reason) {
 }
 
 // What a check of the decoder found, without where; empty for a reason
-// that is no decoder check.
+// that is no decoder check. The words are the reader's (zone/reason_text.h),
+// with the values this file holds.
 std::string check_text(const refused_image& image, zone_reason reason, std::int32_t offset) {
+    const file_check_words words = file_check_words_of(reason);
+    if (words.subject == nullptr) return "";
+    // A rule that names one of the file's counts: the type count, or the
+    // abbreviation text's length.
+    auto rule = [&](int count) { return format_text(words.rule, count); };
     switch (reason) {
         case zone_reason::too_short:
             if (image.header > 0) {
-                return format_text("%lld bytes after the first block, fewer than the %d of a "
-                                   "header",
+                return format_text("%lld %s after the first block, %s",
                                    static_cast<long long>(std::int64_t(image.length) -
                                                           image.header),
-                                   TZIF_HEADER_SIZE);
+                                   words.subject, words.rule);
             }
-            return format_text("%d bytes, fewer than the %d of a header", offset,
-                               TZIF_HEADER_SIZE);
+            return format_text("%d %s, %s", offset, words.subject, words.rule);
         case zone_reason::leap_count_bad:
-            return count_refusal(image, offset, "the leap record count (leapcnt)",
-                                 format_text("it must lie within 0..%d", MAX_LEAPS).c_str());
         case zone_reason::type_count_bad:
-            return count_refusal(image, offset, "the type count (typecnt)",
-                                 format_text("it must lie within 1..%d", MAX_TYPES).c_str());
         case zone_reason::transition_count_bad:
-            return count_refusal(image, offset, "the transition count (timecnt)",
-                                 format_text("it must lie within 0..%d", MAX_TRANSITIONS).c_str());
         case zone_reason::abbrev_chars_bad:
-            return count_refusal(image, offset, "the abbreviation byte count (charcnt)",
-                                 format_text("it must lie within 0..%d", MAX_ABBREV_CHARS).c_str());
+            return count_refusal(image, offset, words.subject, words.rule);
         case zone_reason::isstd_count_bad:
-            return count_refusal(
-                image, offset, "the standard/wall indicator count (isstdcnt)",
-                format_text("it must be 0 or the type count %d", image.typecnt).c_str());
         case zone_reason::isut_count_bad:
-            return count_refusal(
-                image, offset, "the UT/local indicator count (isutcnt)",
-                format_text("it must be 0 or the type count %d", image.typecnt).c_str());
+            return count_refusal(image, offset, words.subject, rule(image.typecnt).c_str());
         case zone_reason::data_short:
-            if (!image.has_header) return "fewer bytes than the counts require";
+            if (!image.has_header) return std::string("fewer ") + words.subject + " than the counts require";
             return format_text("the counts require %lld bytes, but the file has %d",
                                static_cast<long long>(image.needed()), offset);
         case zone_reason::transition_type_bad:
-            return byte_refusal(
-                image, offset, "the type of transition",
-                image.transition_types_start(), 1,
-                format_text("there are only %d types", image.typecnt).c_str());
+            return byte_refusal(image, offset, words.subject, image.transition_types_start(), 1,
+                                rule(image.typecnt).c_str());
         case zone_reason::dst_flag_bad:
-            return byte_refusal(image, offset, "the daylight flag of type",
-                                image.types_start() + 4, 6, "it must be 0 or 1");
+            return byte_refusal(image, offset, words.subject, image.types_start() + 4, 6,
+                                words.rule);
         case zone_reason::abbrev_index_bad:
-            return byte_refusal(
-                image, offset, "the abbreviation index of type", image.types_start() + 5, 6,
-                format_text("the abbreviation text has only %d bytes", image.charcnt).c_str());
+            return byte_refusal(image, offset, words.subject, image.types_start() + 5, 6,
+                                rule(image.charcnt).c_str());
         case zone_reason::isstd_bad:
-            return byte_refusal(image, offset, "the standard/wall indicator of type",
-                                image.is_std_start(), 1, "it must be 0 or 1");
+            return byte_refusal(image, offset, words.subject, image.is_std_start(), 1,
+                                words.rule);
         case zone_reason::isut_bad:
-            return byte_refusal(image, offset, "the UT/local indicator of type",
-                                image.is_std_start() + image.isstdcnt, 1, "it must be 0 or 1");
-        case zone_reason::second_magic_bad:
-            return "the second header does not begin with \"TZif\"";
+            return byte_refusal(image, offset, words.subject,
+                                image.is_std_start() + image.isstdcnt, 1, words.rule);
         default:
-            break;
+            return words.summary;
     }
-    return "";
 }
 
 std::string refusal_text(const selection_step& step) {
@@ -269,42 +256,7 @@ std::string load_text(const selection_step& step) {
     return text + "; " + second_block_text(step) + footer_text(step.load.footer);
 }
 
-// ---- Why a TZ string was refused ---------------------------------------------
-
-constexpr char OFFSET_FORM[] = "[+|-]hh[:mm[:ss]], hours 0-167, minutes 0-59, seconds 0-60";
-constexpr char DATE_FORM[] =
-    "Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then [/hh[:mm[:ss]]]";
-
-std::string parse_reason_text(tz_reason reason) {
-    switch (reason) {
-        case tz_reason::accepted:
-            return "accepted";
-        case tz_reason::unterminated_std_name:
-            return "the standard name opens with '<' and has no closing '>'";
-        case tz_reason::missing_std_offset:
-            return "the text ends after the standard name; an offset must follow it";
-        case tz_reason::bad_std_offset:
-            return std::string("the standard offset is malformed (") + OFFSET_FORM + ")";
-        case tz_reason::unterminated_dst_name:
-            return "the daylight name opens with '<' and has no closing '>'";
-        case tz_reason::bad_dst_offset:
-            return std::string("the daylight offset is malformed (") + OFFSET_FORM + ")";
-        case tz_reason::junk_after_dst_offset:
-            return "the daylight offset is followed by neither the end, ',' nor ';'";
-        case tz_reason::bad_start_date:
-            return std::string("the start date is malformed (") + DATE_FORM + ")";
-        case tz_reason::missing_end_date:
-            return "the start date is not followed by ',' and an end date";
-        case tz_reason::bad_end_date:
-            return std::string("the end date is malformed (") + DATE_FORM + ")";
-        case tz_reason::junk_after_end_date:
-            return "text follows the end date";
-        case tz_reason::names_too_long:
-            return format_text("the names need more than %d bytes of abbreviation text",
-                               MAX_ABBREV_CHARS + 1);
-    }
-    return "refused";
-}
+// ---- Printing -------------------------------------------------------------------
 
 void print_indent(int level) {
     for (int i = 0; i < level; ++i) std::fputs("  ", stdout);
@@ -354,7 +306,7 @@ void print_parse(const selection_step& step, int level, step_role role) {
     }
     std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
                 escaped(step.text).c_str(), step.parse.position + 1,
-                parse_reason_text(step.parse.reason).c_str());
+                tz_reason_text(step.parse.reason));
     print_caret(step.text, step.parse.position, level + 2);
 }
 

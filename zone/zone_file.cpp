@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "zone/core.h"
+#include "zone/reason_text.h"
 #include "zone/transition_index.h"
 
 namespace ztime {
@@ -516,6 +517,7 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
 zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
                                    std::size_t length, zone_rules* rules, int want_footer) {
     zone_load_result result = decode_image(context, image, length, rules, want_footer);
+    if (result.reason != zone_reason::loaded) result.not_tzif = lacks_tzif_magic(image, length);
     if (context.depth == 0) index_transitions(rules);
     return result;
 }

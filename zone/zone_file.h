@@ -80,6 +80,10 @@ struct zone_load_result {
     zone_reason second_reason;     // when second_block is version_two_refused
     std::int32_t second_offset;    // byte of the image at which that check fired
     int used_embedded;             // the zone came from the embedded table
+    // A refused image that does not begin with "TZif": the reader's checks
+    // never look at the magic, but the words for the refusal say the bytes
+    // are no zone file at all.
+    int not_tzif;
 };
 
 // ---- Events: the steps of a load, for the command-line tool -----------------
