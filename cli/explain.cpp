@@ -2,6 +2,7 @@
 // in plain words built from the reader's and the parser's reasons.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/cli.h"
@@ -166,6 +167,17 @@ std::string refusal_text(const selection_step& step) {
         case zone_reason::loaded:
             return "loaded";
         case zone_reason::path_too_long:
+            if (std::string variable = env_path_variable(step.text); !variable.empty()) {
+                // The file layer's limits on what /dev/env/ stands for.
+                if (variable.size() > 255) {
+                    return format_text("not opened: the name after /dev/env/ has %zu "
+                                       "characters, more than a variable name may have (255)",
+                                       variable.size());
+                }
+                return format_text("not opened: the value of %s and the rest of the path pass "
+                                   "4095 characters",
+                                   escaped(variable).c_str());
+            }
             return format_text(
                 "not opened: the zone directory (%zu characters), '/' and the name (%zu) "
                 "pass the limit of %d characters",
@@ -224,6 +236,9 @@ std::string footer_text(footer_outcome footer) {
             return "";  // the load of "posixrules" inside a parse never takes one
         case footer_outcome::absent:
             return "; no footer";
+        case footer_outcome::empty:
+            return "; the footer is empty: it gives no rule for the times after the last "
+                   "transition";
         case footer_outcome::too_long:
             return "; footer ignored: longer than any TZ string the engine keeps";
         case footer_outcome::too_many_types:
@@ -274,8 +289,10 @@ void print_caret(const std::string& text, std::ptrdiff_t position, int level) {
 
 // ---- The road ------------------------------------------------------------------
 
-// A step's place on the road, which names what it was for.
-enum class step_role { selection, fall_back, footer, defaults };
+// A step's place on the road, which names what it was for. A footer that
+// parses but is not merged is told apart from one that is, so that the
+// footer's line does not contradict its file's.
+enum class step_role { selection, fall_back, footer, unmerged_footer, defaults };
 
 const char* load_label(step_role role) {
     switch (role) {
@@ -291,6 +308,7 @@ const char* load_label(step_role role) {
 const char* parse_label(step_role role) {
     switch (role) {
         case step_role::footer:
+        case step_role::unmerged_footer:
             return "footer TZ string";
         case step_role::fall_back:
             return "UTC, built in: last-ditch TZ string";
@@ -301,7 +319,9 @@ const char* parse_label(step_role role) {
 
 void print_parse(const selection_step& step, int level, step_role role) {
     if (step.parse.reason == tz_reason::accepted) {
-        std::printf("%s \"%s\": accepted\n", parse_label(role), escaped(step.text).c_str());
+        std::printf("%s \"%s\": %s\n", parse_label(role), escaped(step.text).c_str(),
+                    role == step_role::unmerged_footer ? "a valid TZ string, not merged (see above)"
+                                                       : "accepted");
         return;
     }
     std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
@@ -337,6 +357,51 @@ void print_env_path_note(const std::string& path, int level) {
                 escaped(resolved_path(path)).c_str());
 }
 
+// Set by run_explain: --tzdb embedded without --zonedir, where no zone
+// directory is searched and every relative name is the table's.
+bool embedded_only = false;
+
+// The file the engine opens when TZ is unset.
+constexpr char DEFAULT_ZONE_PATH[] = "/dev/env/ZTDIR/etc/localtime";
+
+// The default zone's file as the path it is, and where that path came from.
+std::string default_zone_text(const std::string& path) {
+    const char* ztdir = ztime::getenv("ZTDIR");
+    std::string where = ztdir != nullptr
+                            ? "the default zone: etc/localtime under ZTDIR \"" + escaped(ztdir) + "\""
+                            : std::string("the default zone, as ZTDIR is unset");
+    return escaped(resolved_path(path)) + " (" + where + ")";
+}
+
+void print_load(const selection_step& step, int level, step_role role) {
+    const std::string table_prefix = std::string(EMBEDDED_ONLY_ZONE_DIR) + "/";
+    if (embedded_only && step.text.compare(0, table_prefix.size(), table_prefix) == 0) {
+        // No directory is searched: the name is looked up in the table alone.
+        std::string label = load_label(role);
+        label.replace(label.size() - std::strlen("zone file"), std::string::npos,
+                      "embedded zone");
+        std::string outcome;
+        if (step.load.reason == zone_reason::loaded) {
+            outcome = "loaded; " + second_block_text(step) + footer_text(step.load.footer);
+        } else if (step.load.reason == zone_reason::not_found) {
+            outcome = "the embedded table holds no zone of that name";
+        } else {
+            outcome = refusal_text(step);
+        }
+        std::printf("%s %s: %s\n", label.c_str(),
+                    escaped(step.text.substr(table_prefix.size())).c_str(), outcome.c_str());
+        return;
+    }
+    if (step.text == DEFAULT_ZONE_PATH) {
+        std::printf("%s %s: %s\n", load_label(role), default_zone_text(step.text).c_str(),
+                    load_text(step).c_str());
+        return;
+    }
+    std::printf("%s %s: %s\n", load_label(role), escaped(shown_path(step.text)).c_str(),
+                load_text(step).c_str());
+    print_env_path_note(step.text, level);
+}
+
 void print_step(const selection_step& step, int level, step_role role) {
     print_indent(level);
     switch (step.kind) {
@@ -356,9 +421,7 @@ void print_step(const selection_step& step, int level, step_role role) {
             print_fall_back(step);
             break;
         case zone_event_kind::file_load:
-            std::printf("%s %s: %s\n", load_label(role), escaped(shown_path(step.text)).c_str(),
-                        load_text(step).c_str());
-            print_env_path_note(step.text, level);
+            print_load(step, level, role);
             break;
         case zone_event_kind::tz_string:
             print_parse(step, level, role);
@@ -366,8 +429,11 @@ void print_step(const selection_step& step, int level, step_role role) {
     }
     // A load holds the parse of its footer; a parse holds the load of its
     // default rules.
-    step_role inner_role =
-        step.kind == zone_event_kind::file_load ? step_role::footer : step_role::defaults;
+    step_role inner_role = step_role::defaults;
+    if (step.kind == zone_event_kind::file_load) {
+        inner_role = step.load.footer == footer_outcome::merged ? step_role::footer
+                                                                : step_role::unmerged_footer;
+    }
     for (const selection_step& inner : step.inner) print_step(inner, level + 1, inner_role);
 }
 
@@ -389,9 +455,10 @@ void print_zone_dir(const invocation& call) {
             why = std::string("the system's: neither TZDIR, ZTDIR nor --zonedir is given");
             break;
         case zone_dir_origin::embedded_only:
-            why = "--tzdb embedded without --zonedir: no zone file is found there, so names "
-                  "come from the embedded table";
-            break;
+            // Said in words: the directory the engine is given opens nothing.
+            std::puts("zone directory: none (--tzdb embedded without --zonedir: every zone "
+                      "name comes from the embedded table)");
+            return;
         case zone_dir_origin::current_directory:
             why = std::string("the library's default: neither TZDIR, ZTDIR nor --zonedir is "
                               "given, and there is no ") +
@@ -421,13 +488,20 @@ int run_explain(const invocation& call) {
     }
     print_zone_dir(call);
 
+    embedded_only = call.zone_dir_from == zone_dir_origin::embedded_only;
     std::vector<selection_step> steps = select_zone_recorded();
     step_role role = step_role::selection;
     for (const selection_step& step : steps) {
         if (step.kind == zone_event_kind::utc_fallback) role = step_role::fall_back;
         print_step(step, 0, role);
     }
-    std::printf("result: %s; tzname \"%s\" \"%s\"\n", selection_outcome(steps).c_str(),
+    std::string outcome = selection_outcome(steps);
+    // The default zone by the path it is, as its load line shows it.
+    const std::string pseudo_path = escaped(shown_path(DEFAULT_ZONE_PATH));
+    if (std::size_t at = outcome.find(pseudo_path); at != std::string::npos) {
+        outcome.replace(at, pseudo_path.size(), escaped(resolved_path(DEFAULT_ZONE_PATH)));
+    }
+    std::printf("result: %s; tzname \"%s\" \"%s\"\n", outcome.c_str(),
                 ztime::tzname[0], ztime::tzname[1]);
     return STATUS_OK;
 }

@@ -391,6 +391,9 @@ footer_outcome take_footer_text(load_context& context, const char* footer,
                                 std::size_t footer_length, zone_rules* rules,
                                 tz_parse_result* parse) {
     if (footer_length > FOOTER_MAX) return footer_outcome::too_long;
+    // A file may say nothing of the times after its last transition; that
+    // is no TZ string to parse, and no refusal.
+    if (footer_length == 0) return footer_outcome::empty;
     if (rules->type_count > MAX_TYPES - 2) return footer_outcome::too_many_types;
 
     char text[FOOTER_MAX + 1];
@@ -578,6 +581,10 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
             result.open_failure = open_failure;
             break;
         }
+        case file_status::path_too_long:
+            result = refusal(zone_reason::path_too_long, 0);
+            decoded = false;
+            break;
         case file_status::not_regular:
             result = refusal(zone_reason::not_regular_file, 0);
             decoded = false;

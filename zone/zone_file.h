@@ -59,6 +59,7 @@ enum class data_block {
 enum class footer_outcome {
     not_wanted,       // the caller asked for no footer (the nested load)
     absent,           // version 1, or no complete footer in the bytes read
+    empty,            // two newlines with nothing between: no rule for later times
     too_long,         // a footer longer than any TZ string the engine keeps
     too_many_types,   // no room for two more types
     refused,          // the footer's TZ string was refused

@@ -118,18 +118,17 @@ TEST(Explain, DefaultZoneFromZtdir) {
     fixture.write("etc/localtime", build_tzif(ztime::testing::two_change_zone()));
     tool_run run = run_ztime({"explain"}, {"ZTDIR=" + dir});
     EXPECT_EQ(run.status, 0);
-    const std::string path = "/dev/env/ZTDIR/etc/localtime (" + dir + "/etc/localtime)";
-    // The first /dev/env/ path says what it stands for.
+    // The default zone by the path it is, and where that came from.
+    const std::string path = dir + "/etc/localtime (the default zone: etc/localtime under ZTDIR \"" +
+                             dir + "\")";
     EXPECT_EQ(lines_of(run.out),
               (std::vector<std::string>{
                   "TZ unset",
                   "zone directory: " + dir + "/zoneinfo (ZTDIR \"" + dir + "\" and /zoneinfo)",
                   "TZ is unset: the default zone",
                   "zone file " + path + ": loaded; version 1 only; no footer",
-                  "  (/dev/env/ZTDIR stands for the value of the variable ZTDIR, followed by the "
-                  "rest of the path; ZTDIR is \"" + dir + "\" here, so the path is " + dir +
-                      "/etc/localtime)",
-                  "result: the default zone, zone file " + path + "; tzname \"AAA\" \"BBB\"",
+                  "result: the default zone, zone file " + dir + "/etc/localtime; tzname \"AAA\" "
+                  "\"BBB\"",
               }));
 
     // Without the file the default zone falls back to UTC, from ZTDIR's zone
@@ -137,12 +136,9 @@ TEST(Explain, DefaultZoneFromZtdir) {
     std::remove((dir + "/etc/localtime").c_str());
     run = run_ztime({"explain"}, {"ZTDIR=" + dir});
     std::vector<std::string> lines = lines_of(run.out);
-    EXPECT_EQ(from_line(lines, "zone file", 4),
+    EXPECT_EQ(from_line(lines, "zone file", 3),
               (std::vector<std::string>{
                   "zone file " + path + ": not found",
-                  "  (/dev/env/ZTDIR stands for the value of the variable ZTDIR, followed by the "
-                  "rest of the path; ZTDIR is \"" + dir + "\" here, so the path is " + dir +
-                      "/etc/localtime)",
                   "the default zone cannot be read: UTC",
                   "UTC, zone file " + dir + "/zoneinfo/GMT: not found",
               }));
@@ -312,17 +308,20 @@ TEST(Explain, FooterMergedOrIgnoredAndWhy) {
         {"no daylight saving", "AAA-1",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: it has no daylight saving (one type, "
                                 "not two)",
-          "  footer TZ string \"AAA-1\": accepted"}},
+          "  footer TZ string \"AAA-1\": a valid TZ string, not merged (see above)"}},
         {"abbreviations too long", long_footer,
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: its abbreviations and the file's pass "
                                 "50 bytes",
-          "  footer TZ string \"" + long_footer + "\": accepted"}},
+          "  footer TZ string \"" + long_footer + "\": a valid TZ string, not merged (see above)"}},
         {"refused", "AAA-1BBB,M3",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: its TZ string was refused",
           "  footer TZ string \"AAA-1BBB,M3\": refused at character 10: the start date is "
           "malformed (Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then "
           "[/hh[:mm[:ss]]])",
           "      AAA-1BBB,M3", "               ^"}},
+        {"empty, as a file may leave it", "",
+         {"zone file " + path + ": loaded; version-2 data used; the footer is empty: it gives no "
+                                "rule for the times after the last transition"}},
         {"too long to be kept", std::string(512, 'X') + "-1",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: longer than any TZ string the engine "
                                 "keeps"}},

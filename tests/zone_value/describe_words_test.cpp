@@ -87,4 +87,31 @@ TEST(DescribeWords, ATzStringsCharacterCountsFromOne) {
     }
 }
 
+TEST(DescribeWords, AVariableNameTooLongForAPathIsSaidToBeTooLong) {
+    ztime::zone value;
+    const std::string path = "/dev/env/" + std::string(300, 'N') + "/etc/localtime";
+    ztime::zone_result result = value.load_file(path.c_str());
+    EXPECT_EQ(result.status, ztime::zone_status::path_too_long);
+    EXPECT_EQ(described(result), "zone file not opened: its path is too long");
+}
+
+// Two newlines with nothing between say nothing of later times: no
+// refusal, and the rules are the file's own.
+TEST(DescribeWords, AnEmptyFooterIsNoRefusedOne) {
+    tzif_description zone;
+    zone.version = '2';
+    zone.types = {{3600, 0, "AAA"}, {7200, 1, "BBB"}};
+    zone.transitions = {{1000000000, 1}};
+    zone.footer = "";
+    std::vector<unsigned char> image = build_tzif(zone);
+    ztime::zone_rules rules{};
+    ztime::zone_directory_text directory{};
+    ztime::load_context context{&directory, nullptr, nullptr, 0, nullptr};
+    ztime::zone_load_result result =
+        ztime::decode_zone_image(context, image.data(), image.size(), &rules, 1);
+    EXPECT_EQ(result.reason, ztime::zone_reason::loaded);
+    EXPECT_EQ(result.footer, ztime::footer_outcome::empty);
+    EXPECT_EQ(rules.type_count, 2);
+}
+
 }  // namespace
