@@ -495,6 +495,10 @@ int run_explain(const invocation& call) {
         if (step.kind == zone_event_kind::utc_fallback) role = step_role::fall_back;
         print_step(step, 0, role);
     }
+    if (fell_back_to_utc(steps)) {
+        std::string hint = did_you_mean(suggestions_for(call, value != nullptr ? value : ""));
+        if (!hint.empty()) std::printf("%s\n", hint.c_str());
+    }
     std::string outcome = selection_outcome(steps);
     // The default zone by the path it is, as its load line shows it.
     const std::string pseudo_path = escaped(shown_path(DEFAULT_ZONE_PATH));
