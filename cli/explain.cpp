@@ -196,6 +196,10 @@ std::string refusal_text(const selection_step& step) {
             break;
     }
 
+    // Text, or anything else that is no zone file: which check fired says
+    // little, the missing magic says it all.
+    if (load.not_tzif) return std::string("refused: ") + NOT_TZIF_TEXT;
+
     // The decoder's checks: the bytes they looked at.
     static refused_image image;
     image.read(step.text);

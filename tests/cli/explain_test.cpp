@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "ztime/ztime.h"
 
 namespace {
 
@@ -458,6 +459,63 @@ TEST(Explain, EchoesValuesEscaped) {
                                               << " in: " << line;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What is no zone file is said to be none; a /dev/env/ path that cannot be
+// a path is too long, not "not opened".
+TEST(Explain, TextIsNoZoneFileAndAnOverlongVariableIsTooLong) {
+    scoped_zone_dir fixture;
+    const std::string text = "root:x:0:0:root:/root:/bin/bash\n" + std::string(80, '#') + "\n";
+    std::string path =
+        fixture.write("passwd", std::vector<unsigned char>(text.begin(), text.end()));
+    std::vector<std::string> lines = explain(fixture.path(), ":passwd");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "zone file " + path +
+                            ": refused: this is not a zone file: it does not begin with \"TZif\"");
+
+    const std::string variable(300, 'N');
+    lines = explain(fixture.path(), ":/dev/env/" + variable + "/zone");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(": not opened: the name after /dev/env/ has 300 characters, more "
+                            "than a variable name may have (255)"),
+              std::string::npos)
+        << lines[1];
+}
+
+// describe() and explain give one position and one wording for a refusal.
+TEST(Explain, AgreesWithDescribe) {
+    scoped_zone_dir fixture;
+    ASSERT_EQ(ztime::putenv(("TZDIR=" + fixture.path()).c_str()), 0);
+    for (const char* value : {"EST5EDT,M3.2.0", "Broken/Name", "<AB", "EST5EDT,M3.2.0,M11.1.0x",
+                              "CET-1CEST,M13.5.0,M10.5.0"}) {
+        SCOPED_TRACE(value);
+        ztime::zone zone;
+        char text[256];
+        ztime::describe(zone.load(value), text, sizeof text);
+        const std::string described = text;
+        const std::string tail = described.substr(described.find("refused at character"));
+        std::vector<std::string> lines = explain(fixture.path(), value);
+        const std::string parse_line =
+            "TZ string \"" + std::string(value) + "\": " + tail;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), parse_line), lines.end()) << parse_line;
+    }
+    tzif_description zone = ztime::testing::two_change_zone();
+    zone.v1_counts.typecnt = 0;
+    fixture.write("Fixture/Refused", build_tzif(zone));
+    ztime::zone value;
+    char text[256];
+    ztime::describe(value.load_file("Fixture/Refused"), text, sizeof text);
+    EXPECT_STREQ(text, "zone file refused at byte 36: the type count (typecnt) must lie within "
+                       "1..256");
+    std::vector<std::string> lines = explain(fixture.path(), ":Fixture/Refused");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(": refused at byte 36: the type count (typecnt) is 0, but it must "
+                            "lie within 1..256"),
+              std::string::npos);
 }
 
 }  // namespace
