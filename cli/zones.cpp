@@ -216,8 +216,8 @@ int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
     for (std::size_t i = 0; i < call.zones.size(); ++i) {
         invocation one = call;
         one.zones.clear();
-        status = worse(status, set_variable(call.subcommand, "TZ", call.zones[i]));
-        if (status > STATUS_FAILED) return status;
+        int set = set_variable(call.subcommand, "TZ", call.zones[i]);
+        if (set != STATUS_OK) return worse(status, set);
         if (!call.utc) {
             one.selection = select_zone_recorded();
             int fallback = check_fallback(one, one.selection);
