@@ -76,8 +76,10 @@ static void zone_values(void) {
     result = ztime_zone_load_file(&zone, "No/Such_Zone");
     CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
     length = ztime_describe(&result, text, sizeof text);
-    CHECK_TEXT(text, "zone file not found");
-    CHECK(length == strlen("zone file not found"));
+    /* The path tried is named: the zone directory here is TZDIR's. */
+    CHECK_TEXT(text, "zone file not found (/nonexistent/zoneinfo/No/Such_Zone)");
+    CHECK(length == strlen("zone file not found (/nonexistent/zoneinfo/No/Such_Zone)"));
+    CHECK_TEXT(result.path, "/nonexistent/zoneinfo/No/Such_Zone");
     CHECK(ztime_zone_to_local(&zone, JULY_2025, &record) != NULL && record.tm_utc_offset == 0);
 
     result = ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0");
