@@ -58,6 +58,24 @@ int type_at_seconds(const zone_rules& rules, std::int64_t seconds) {
 
 int offset_of(const zone_rules& rules, int type) { return rules.types[type].utc_offset; }
 
+// The leap seconds inserted by instant: the newest record at or before it.
+std::int64_t correction_at(const zone_rules& rules, std::int64_t instant) {
+    for (int i = rules.leap_count - 1; i >= 0; --i) {
+        if (std::int64_t(rules.leaps[i].leap_time) <= instant) return rules.leaps[i].correction;
+    }
+    return 0;
+}
+
+// The instant that reads local_seconds under offset: a local reading is the
+// instant plus the offset less the leap seconds inserted by then, so the
+// instant is the reading less the offset plus the correction in force at
+// that very instant (a second step settles one that crosses a record).
+std::int64_t instant_under(const zone_rules& rules, std::int64_t local_seconds, int offset) {
+    const std::int64_t plain = local_seconds - offset;
+    if (rules.leap_count == 0) return plain;
+    return plain + correction_at(rules, plain + correction_at(rules, plain));
+}
+
 // An instant that reads the wanted local count, with its type and the
 // entry that ends the span it lies in (-1: none in the window).
 struct candidate {
@@ -98,9 +116,15 @@ civil_answer look_up_civil(const zone_rules& rules, std::int64_t local_seconds) 
         }
     }
     // Only instants from first to last can read local_seconds: the spans
-    // there are walked one by one, each asked for its instant.
-    const std::int64_t first = local_seconds - max_offset;
-    const std::int64_t last = local_seconds - min_offset;
+    // there are walked one by one, each asked for its instant. Leap seconds
+    // widen the window by the largest correction.
+    std::int64_t widest = 0;
+    for (int i = 0; i < rules.leap_count; ++i) {
+        std::int64_t size = rules.leaps[i].correction;
+        widest = std::max(widest, size < 0 ? -size : size);
+    }
+    const std::int64_t first = local_seconds - max_offset - widest;
+    const std::int64_t last = local_seconds - min_offset + widest;
     candidate found[2];
     int found_count = 0;
     int gap_entry = -1;
@@ -112,19 +136,21 @@ civil_answer look_up_civil(const zone_rules& rules, std::int64_t local_seconds) 
         if (!is_transition(rules, k)) continue;
         const std::int64_t when = rules.transition_times[k];
         const int next = rules.transition_types[k];
-        const std::int64_t instant = local_seconds - offset_of(rules, current);
+        const std::int64_t instant =
+            instant_under(rules, local_seconds, offset_of(rules, current));
         if (instant >= span_start && instant < when && found_count < 2) {
             found[found_count++] = candidate{instant, current, k};
         }
-        if (gap_entry < 0 && when + offset_of(rules, current) <= local_seconds &&
-            local_seconds < when + offset_of(rules, next)) {
+        const std::int64_t leaps_then = correction_at(rules, when);
+        if (gap_entry < 0 && when + offset_of(rules, current) - leaps_then <= local_seconds &&
+            local_seconds < when + offset_of(rules, next) - leaps_then) {
             gap_entry = k;
             gap_before = current;
         }
         span_start = when;
         current = next;
     }
-    const std::int64_t instant = local_seconds - offset_of(rules, current);
+    const std::int64_t instant = instant_under(rules, local_seconds, offset_of(rules, current));
     if (instant >= span_start && found_count < 2) {
         found[found_count++] = candidate{instant, current, -1};
     }
@@ -140,9 +166,9 @@ civil_answer look_up_civil(const zone_rules& rules, std::int64_t local_seconds) 
     } else if (found_count == 0 && gap_entry >= 0) {
         const int after = rules.transition_types[gap_entry];
         answer.kind = civil_answer_kind::skipped;
-        answer.pre = local_seconds - offset_of(rules, gap_before);
+        answer.pre = instant_under(rules, local_seconds, offset_of(rules, gap_before));
         answer.trans = rules.transition_times[gap_entry];
-        answer.post = local_seconds - offset_of(rules, after);
+        answer.post = instant_under(rules, local_seconds, offset_of(rules, after));
         answer.type_before = gap_before;
         answer.type_after = after;
     } else {

@@ -6,8 +6,10 @@
 // an entry of the record that changes none of them is not one, and neither
 // is the entry at instant 0 that the reader made from the last transition
 // before 1970 (zone_rules::start_moved): its type is taken as in force from
-// before the range on. Leap records are not counted: a local reading is the
-// instant plus the offset.
+// before the range on. A local reading is the instant plus the offset less
+// the leap seconds inserted by then, as the local conversion makes it; an
+// inserted second itself (hh:mm:60) is not looked up: its reading carries
+// into the next minute.
 #ifndef ZTIME_ZONE_CIVIL_LOOKUP_H
 #define ZTIME_ZONE_CIVIL_LOOKUP_H
 

@@ -340,7 +340,8 @@ public:
     // tm_wday and tm_yday are not read), any field outside its range
     // carried by plain calendar arithmetic, as a civil time is: 00:00 with
     // tm_sec 10800 is 03:00, tm_min 90 the next hour. (mktime instead adds
-    // seconds outside 0..59 after its search.) Leap seconds are not counted.
+    // seconds outside 0..59 after its search.) In a zone with leap seconds
+    // the answers read as to_local reads them; second 60 is the next minute.
     civil_lookup lookup(const tm& reading) const;
 
     // The instant of a local reading as choice takes it (see civil_choice),

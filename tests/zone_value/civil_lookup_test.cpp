@@ -230,3 +230,35 @@ TEST(Transitions, EveryChangeOfEverySystemZoneFoundFromBothSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// With leap seconds the answers read as to_local reads them: every instant
+// whose reading is no inserted second is among the answers of its reading.
+TEST(CivilLookup, LeapSecondZonesAnswerWithTheirOwnReadings) {
+    ztime::zone zone;
+    if (!load_system_zone(zone, "right/Europe/Paris")) GTEST_SKIP() << "no right/ zones";
+    ASSERT_GT(zone.leap_count(), 0);
+    std::vector<ztime::time_t> instants;
+    for (int k = 0; k < zone.leap_count(); ++k) {
+        for (int d = -3; d <= 3; ++d) instants.push_back(zone.leap(k).leap_time + ztime::time_t(d));
+    }
+    for (int k = 0; k < zone.transition_count(); ++k) {
+        for (int d : {-3601, -1, 0, 1, 3600}) {
+            instants.push_back(zone.transition_time(k) + ztime::time_t(d));
+        }
+    }
+    for (ztime::time_t instant = 100000; instant < 4200000000u; instant += 7654321) {
+        instants.push_back(instant);
+    }
+    for (ztime::time_t instant : instants) {
+        ztime::tm reading = zone.to_local(instant);
+        if (reading.tm_sec == 60) continue;
+        ztime::civil_lookup found = zone.lookup(reading);
+        EXPECT_TRUE(found.pre == instant || found.post == instant)
+            << instant << " kind " << int(found.kind) << " pre " << found.pre << " post "
+            << found.post;
+    }
+}
+
+}  // namespace
