@@ -94,15 +94,26 @@ zone_result load_embedded_zone(zone& value, const char* name) {
     return result;
 }
 
-zone_result load_embedded_zone(zone& value, std::string_view name) {
-    // No name in the table is longer than a path.
+namespace {
+
+// A string_view name as a C string, or the empty name (which the table
+// lacks) for one longer than a path, as no name in the table is, or one
+// holding a NUL.
+struct name_text {
     char text[ZONE_PATH_SIZE];
-    if (name.size() >= sizeof text || std::memchr(name.data(), '\0', name.size()) != nullptr) {
-        return load_embedded_zone(value, "");
+    explicit name_text(std::string_view name) {
+        bool fits = name.size() < sizeof text &&
+                    (name.empty() || std::memchr(name.data(), '\0', name.size()) == nullptr);
+        if (!fits) name = {};
+        if (!name.empty()) std::memcpy(text, name.data(), name.size());
+        text[name.size()] = '\0';
     }
-    if (!name.empty()) std::memcpy(text, name.data(), name.size());
-    text[name.size()] = '\0';
-    return load_embedded_zone(value, text);
+};
+
+}  // namespace
+
+zone_result load_embedded_zone(zone& value, std::string_view name) {
+    return load_embedded_zone(value, name_text(name).text);
 }
 
 void use_embedded_zones() {
@@ -122,15 +133,7 @@ int has_embedded_zone(const char* name) {
     return name != nullptr && find_name(name) >= 0 ? 1 : 0;
 }
 
-int has_embedded_zone(std::string_view name) {
-    char text[ZONE_PATH_SIZE];
-    if (name.size() >= sizeof text || std::memchr(name.data(), '\0', name.size()) != nullptr) {
-        return 0;
-    }
-    if (!name.empty()) std::memcpy(text, name.data(), name.size());
-    text[name.size()] = '\0';
-    return has_embedded_zone(text);
-}
+int has_embedded_zone(std::string_view name) { return has_embedded_zone(name_text(name).text); }
 
 const char* embedded_zones_version() { return tzdb_table::version; }
 

@@ -28,13 +28,9 @@ constexpr std::int64_t RANGE_MARGIN = 4 * 86400;
 constexpr std::int64_t FIRST_CHECKED = RANGE_MARGIN;
 constexpr std::int64_t LAST_CHECKED = 4294967295 - RANGE_MARGIN;
 
-std::int64_t seconds_of(const seconds_point& point) {
-    return point.time_since_epoch().count();
-}
+std::int64_t seconds_of(const seconds_point& point) { return point.time_since_epoch().count(); }
 
-seconds_point point_of(std::int64_t seconds) {
-    return seconds_point(cctz::seconds(seconds));
-}
+seconds_point point_of(std::int64_t seconds) { return seconds_point(cctz::seconds(seconds)); }
 
 // The zones cctz reads as ztime does: right/ counts leap seconds in its
 // readings, which the civil lookup leaves out.
@@ -94,25 +90,23 @@ struct comparison {
         ztime::civil_lookup actual = ours.lookup(fields);
         ++compared;
         if (actual.kind != ztime::civil_kind::unique) ++not_unique;
-        bool same = int(actual.kind) == int(expected.kind) &&
-                    actual.pre == seconds_of(expected.pre) &&
-                    actual.trans == seconds_of(expected.trans) &&
-                    actual.post == seconds_of(expected.post);
+        bool same =
+            int(actual.kind) == int(expected.kind) && actual.pre == seconds_of(expected.pre) &&
+            actual.trans == seconds_of(expected.trans) && actual.post == seconds_of(expected.post);
         // The offsets on either side, when there are two sides.
         if (same && actual.kind != ztime::civil_kind::unique) {
-            same = actual.before.utc_offset ==
-                       offset_at(theirs, seconds_of(expected.trans) - 1) &&
+            same = actual.before.utc_offset == offset_at(theirs, seconds_of(expected.trans) - 1) &&
                    actual.after.utc_offset == offset_at(theirs, seconds_of(expected.trans));
         }
         if (!same && ++mismatches <= 5) {
-            ADD_FAILURE() << name << " " << cctz::format("%Y-%m-%d %H:%M:%S",
-                                                         cctz::convert(civil, cctz::utc_time_zone()),
-                                                         cctz::utc_time_zone())
+            ADD_FAILURE() << name << " "
+                          << cctz::format("%Y-%m-%d %H:%M:%S",
+                                          cctz::convert(civil, cctz::utc_time_zone()),
+                                          cctz::utc_time_zone())
                           << ": kind " << int(actual.kind) << " pre " << actual.pre << " trans "
                           << actual.trans << " post " << actual.post << ", cctz kind "
-                          << int(expected.kind) << " pre " << seconds_of(expected.pre)
-                          << " trans " << seconds_of(expected.trans) << " post "
-                          << seconds_of(expected.post);
+                          << int(expected.kind) << " pre " << seconds_of(expected.pre) << " trans "
+                          << seconds_of(expected.trans) << " post " << seconds_of(expected.post);
         }
     }
 
@@ -120,8 +114,7 @@ struct comparison {
     // offset in force near it, and the minute on each side of the change.
     void around(std::int64_t instant) {
         for (std::int64_t side : {-1, 0}) {
-            cctz::civil_second at =
-                cctz::convert(point_of(instant + side), theirs);
+            cctz::civil_second at = cctz::convert(point_of(instant + side), theirs);
             for (int shift : {-3600, -1800, -60, -1, 0, 1, 60, 1800, 3600}) {
                 cctz::civil_second civil = at + shift;
                 compare(civil, reading_of(civil));
@@ -140,9 +133,10 @@ TEST(CivilLookupBesideCctz, EveryZoneAtEveryTransitionAndRandomReadings) {
         cctz::time_zone theirs;
         if (!cctz::load_time_zone(name, &theirs)) continue;
         ztime::zone ours;
-        ASSERT_EQ(ours.load_file((std::string(ztime::testing::SYSTEM_ZONEINFO) + "/" + name).c_str())
-                      .status,
-                  ztime::zone_status::ok)
+        ASSERT_EQ(
+            ours.load_file((std::string(ztime::testing::SYSTEM_ZONEINFO) + "/" + name).c_str())
+                .status,
+            ztime::zone_status::ok)
             << name;
         comparison check{name, ours, theirs};
         for (int k = 0; k < ours.transition_count(); ++k) {
@@ -158,7 +152,8 @@ TEST(CivilLookupBesideCctz, EveryZoneAtEveryTransitionAndRandomReadings) {
                           int(random() % (wide ? 200 : 60)) - wide * 50,
                           int(random() % (wide ? 20000 : 60)) - wide * 5000);
         }
-        if (check.mismatches > 0) ADD_FAILURE() << name << ": " << check.mismatches << " lookups differ";
+        if (check.mismatches > 0)
+            ADD_FAILURE() << name << ": " << check.mismatches << " lookups differ";
         compared += check.compared;
         not_unique += check.not_unique;
     }
@@ -175,9 +170,10 @@ TEST(CivilLookupBesideCctz, TransitionsFromEveryTransitionAndRandomInstants) {
         cctz::time_zone theirs;
         if (!cctz::load_time_zone(name, &theirs)) continue;
         ztime::zone ours;
-        ASSERT_EQ(ours.load_file((std::string(ztime::testing::SYSTEM_ZONEINFO) + "/" + name).c_str())
-                      .status,
-                  ztime::zone_status::ok);
+        ASSERT_EQ(
+            ours.load_file((std::string(ztime::testing::SYSTEM_ZONEINFO) + "/" + name).c_str())
+                .status,
+            ztime::zone_status::ok);
         std::vector<ztime::time_t> starts;
         for (int k = 0; k < ours.transition_count(); ++k) {
             starts.push_back(ours.transition_time(k));
@@ -196,7 +192,8 @@ TEST(CivilLookupBesideCctz, TransitionsFromEveryTransitionAndRandomInstants) {
                     forward ? ours.next_transition(start) : ours.previous_transition(start);
                 // Past the range's ends only ztime's absence is checked.
                 if (has && (when < FIRST_CHECKED || when > LAST_CHECKED)) {
-                    if (actual && (actual->instant < FIRST_CHECKED || actual->instant > LAST_CHECKED)) {
+                    if (actual &&
+                        (actual->instant < FIRST_CHECKED || actual->instant > LAST_CHECKED)) {
                         continue;
                     }
                     if (!actual) continue;

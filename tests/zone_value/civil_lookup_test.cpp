@@ -52,16 +52,16 @@ TEST(CivilLookup, AGapAFoldAndTheChoices) {
     const row rows[] = {
         // 02:30 never happened: pre (under CET) is 03:30 CEST, post (under
         // CEST) 01:30 CET.
-        {"Paris gap", paris, fields(2024, 3, 31, 2, 30), civil_kind::skipped,
-         GAP_TRANS + HALF_HOUR, GAP_TRANS, GAP_TRANS - HALF_HOUR, 3600, 7200},
+        {"Paris gap", paris, fields(2024, 3, 31, 2, 30), civil_kind::skipped, GAP_TRANS + HALF_HOUR,
+         GAP_TRANS, GAP_TRANS - HALF_HOUR, 3600, 7200},
         {"Paris fold", paris, fields(2024, 10, 27, 2, 30), civil_kind::repeated,
          FOLD_TRANS - HALF_HOUR, FOLD_TRANS, FOLD_TRANS + HALF_HOUR, 7200, 3600},
         // Dublin's winter time is flagged as daylight saving: the fold is
         // the same by the offsets, whatever the flags say.
         {"Dublin fold", dublin, fields(2024, 10, 27, 1, 30), civil_kind::repeated,
          FOLD_TRANS - HALF_HOUR, FOLD_TRANS, FOLD_TRANS + HALF_HOUR, 3600, 0},
-        {"Paris unique", paris, fields(2024, 7, 1, 12, 0), civil_kind::unique,
-         1719828000, 1719828000, 1719828000, 7200, 7200},
+        {"Paris unique", paris, fields(2024, 7, 1, 12, 0), civil_kind::unique, 1719828000,
+         1719828000, 1719828000, 7200, 7200},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -126,9 +126,15 @@ TEST(CivilLookup, FieldsAreCarriedByCalendarArithmetic) {
 TEST(CivilLookup, HostileFieldsGiveAnAnswerOutsideTheRange) {
     ztime::zone paris;
     if (!load_system_zone(paris, "Europe/Paris")) GTEST_SKIP() << "no system zone files";
+    auto every_field = [](int value) {
+        ztime::tm reading{};
+        reading.tm_year = reading.tm_mon = reading.tm_mday = value;
+        reading.tm_hour = reading.tm_min = reading.tm_sec = value;
+        return reading;
+    };
     const ztime::tm rows[] = {
-        fields(INT_MAX - 1900 + 1900, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX),
-        fields(INT_MIN + 1900 - 1900, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN),
+        every_field(INT_MAX),
+        every_field(INT_MIN),
         fields(1969, 12, 31, 23, 59, 59),
         fields(2106, 2, 7, 7, 28, 16),
     };
@@ -203,7 +209,8 @@ TEST(Transitions, EveryChangeOfEverySystemZoneFoundFromBothSides) {
         // differently from the one in force before.
         std::vector<int> changes;
         for (int k = 0; k < zone.transition_count(); ++k) {
-            ztime::zone_type before = zone.type(k == 0 ? zone.default_type() : zone.transition_type(k - 1));
+            ztime::zone_type before =
+                zone.type(k == 0 ? zone.default_type() : zone.transition_type(k - 1));
             ztime::zone_type after = zone.type(zone.transition_type(k));
             if (zone.transition_time(k) == 0) continue;  // the moved start, in every such file
             if (before.utc_offset != after.utc_offset || before.is_dst != after.is_dst ||

@@ -17,8 +17,8 @@
 
 namespace {
 
-using ztime::testing::scoped_zone_dir;
 using ztime::zone_status;
+using ztime::testing::scoped_zone_dir;
 
 std::vector<unsigned char> one_type_zone(int offset, const char* abbrev) {
     ztime::testing::tzif_description zone;
@@ -95,8 +95,8 @@ TEST(ZoneSources, AZoneKnowsItsName) {
     zones.write("Area/City", one_type_zone(3600, "ONE"));
     std::vector<unsigned char> image = one_type_zone(0, "IMG");
     // A path that loads but passes the room for a name.
-    const std::string long_path = zones.write(std::string(230 - zones.path().size(), 'n'),
-                                              one_type_zone(0, "LNG"));
+    const std::string long_path =
+        zones.write(std::string(230 - zones.path().size(), 'n'), one_type_zone(0, "LNG"));
     struct row {
         const char* what;
         std::function<ztime::zone_result(ztime::zone&)> load;
@@ -215,10 +215,15 @@ TEST(ZoneSources, HelpersForCpp17) {
         std::optional<ztime::time_t> instant;
     };
     const row rows[] = {
-        {0, 0u},          {4294967295, 4294967295u}, {-1, std::nullopt},
-        {-86400, std::nullopt}, {4294967296, std::nullopt}, {5000000000, std::nullopt},
+        {0, 0u},
+        {4294967295, 4294967295u},
+        {-1, std::nullopt},
+        {-86400, std::nullopt},
+        {4294967296, std::nullopt},
+        {5000000000, std::nullopt},
     };
-    for (const row& r : rows) EXPECT_EQ(ztime::instant_from_seconds(r.seconds), r.instant) << r.seconds;
+    for (const row& r : rows)
+        EXPECT_EQ(ztime::instant_from_seconds(r.seconds), r.instant) << r.seconds;
     static_assert(ztime::FAILURE_INSTANT == 4294967295u);
     ztime::tm bad{};
     bad.tm_year = -1000;
