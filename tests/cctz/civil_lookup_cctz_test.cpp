@@ -45,6 +45,15 @@ std::vector<std::string> compared_zones() {
     return names;
 }
 
+// The zone from the system's directory by both; a zone cctz cannot read
+// is left out, one ztime cannot read fails.
+bool load_both(const std::string& name, ztime::zone& ours, cctz::time_zone& theirs) {
+    if (!cctz::load_time_zone(name, &theirs)) return false;
+    ztime::zone_result loaded = ours.load_file(name.c_str(), ztime::testing::SYSTEM_ZONEINFO);
+    EXPECT_EQ(loaded.status, ztime::zone_status::ok) << name;
+    return loaded.status == ztime::zone_status::ok;
+}
+
 ztime::tm reading_of(const cctz::civil_second& civil) {
     ztime::tm reading{};
     reading.tm_year = int(civil.year() - 1900);
@@ -131,13 +140,8 @@ TEST(CivilLookupBesideCctz, EveryZoneAtEveryTransitionAndRandomReadings) {
     long not_unique = 0;
     for (const std::string& name : names) {
         cctz::time_zone theirs;
-        if (!cctz::load_time_zone(name, &theirs)) continue;
         ztime::zone ours;
-        ASSERT_EQ(
-            ours.load_file((std::string(ztime::testing::SYSTEM_ZONEINFO) + "/" + name).c_str())
-                .status,
-            ztime::zone_status::ok)
-            << name;
+        if (!load_both(name, ours, theirs)) continue;
         comparison check{name, ours, theirs};
         for (int k = 0; k < ours.transition_count(); ++k) {
             check.around(ours.transition_time(k));
@@ -168,12 +172,8 @@ TEST(CivilLookupBesideCctz, TransitionsFromEveryTransitionAndRandomInstants) {
     std::mt19937 random(20241027);
     for (const std::string& name : names) {
         cctz::time_zone theirs;
-        if (!cctz::load_time_zone(name, &theirs)) continue;
         ztime::zone ours;
-        ASSERT_EQ(
-            ours.load_file((std::string(ztime::testing::SYSTEM_ZONEINFO) + "/" + name).c_str())
-                .status,
-            ztime::zone_status::ok);
+        if (!load_both(name, ours, theirs)) continue;
         std::vector<ztime::time_t> starts;
         for (int k = 0; k < ours.transition_count(); ++k) {
             starts.push_back(ours.transition_time(k));
