@@ -212,9 +212,11 @@ struct zone_result {
 };
 
 // The outcome in words, such as "zone file refused at byte 36: the type
-// count is not within 1..256". Writes at most size bytes, the NUL included,
-// and returns the length of the whole text (as snprintf does); buffer may be
-// null when size is 0.
+// count is not within 1..256 (/usr/share/zoneinfo/Broken)". A failed file
+// load names the path it tried, but for a value that zone::load then read
+// as a TZ string: there the string's refusal follows the file's. Writes at
+// most size bytes, the NUL included, and returns the length of the whole
+// text (as snprintf does); buffer may be null when size is 0.
 ZTIME_API std::size_t describe(const zone_result& result, char* buffer, std::size_t size);
 
 // One local time type of a zone: an offset east of UTC in seconds, whether
@@ -240,9 +242,9 @@ enum class civil_kind { unique, skipped, repeated };
 // end of the range may have answers outside it.
 //   unique:   pre, trans and post are the one instant; before and after
 //             the type in force there.
-//   skipped:  pre is the reading under the offset before the transition
-//             (it lies after trans), post the reading under the offset
-//             after it (before trans); trans is the transition.
+//   skipped:  pre is the instant of the reading under the offset before
+//             the transition (it lies after trans), post the one under the
+//             offset after it (before trans); trans is the transition.
 //   repeated: pre (the earlier, under the offset before), trans, post (the
 //             later, under the offset after), in that order.
 struct civil_lookup {
