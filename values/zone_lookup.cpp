@@ -31,6 +31,8 @@ civil_lookup zone::lookup(const tm& reading) const {
 std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
     civil_lookup found = lookup(reading);
     std::int64_t seconds = found.pre;
+    // A value outside the enumeration chooses nothing.
+    if (int(choice) < 0 || int(choice) > int(civil_choice::reject)) return std::nullopt;
     if (found.kind != civil_kind::unique) {
         // In a gap pre is the later instant and post the earlier; in a fold
         // the other way round.

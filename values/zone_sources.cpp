@@ -1,6 +1,7 @@
 // Where a zone value's loads look: the zone directory a program gives or
 // the system's, the path a load tried, the names of zones (the local one's
 // from TZ or /etc/localtime), and the std::string_view forms of the loads.
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file.h"
@@ -120,6 +121,8 @@ void note_tried_path(const zone_directory_text& directory, const char* name,
     // name stand as they are.
     bool as_is = name[0] == '\0' || name[0] == '/' || name[0] == '\\' || name[1] == ':';
     if (!as_is) {
+        // A directory too long to keep leaves no path to show.
+        if (directory.length > ZONE_PATH_MAX) return;
         path.add(directory.text);
         path.add("/");
     }
@@ -142,7 +145,10 @@ std::size_t default_zone_name(char* buffer, std::size_t size) {
 }
 
 std::size_t local_zone_name(char* buffer, std::size_t size) {
-    if (size > 0 && buffer == nullptr) return 0;
+    if (size > 0 && buffer == nullptr) {
+        errno = EINVAL;
+        return 0;
+    }
     if (const char* tz = ztime::getenv("TZ")) {
         if (tz[0] == ':') ++tz;
         bounded_text out{buffer, size};

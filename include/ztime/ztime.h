@@ -347,8 +347,8 @@ public:
     civil_lookup lookup(const tm& reading) const;
 
     // The instant of a local reading as choice takes it (see civil_choice),
-    // or nothing when the choice rejects it or the instant lies outside
-    // the range.
+    // or nothing when the choice rejects it, the instant lies outside the
+    // range, or choice is none of civil_choice's values.
     std::optional<time_t> to_instant(const tm& reading, civil_choice choice) const;
 
     // The first transition after instant, and the last one before it:
@@ -393,7 +393,8 @@ private:
 // ($ZTDIR/etc/localtime when ZTDIR is set) below a zone directory
 // ("Europe/Paris" for /usr/share/zoneinfo/Europe/Paris), else the empty
 // text. Writes at most size bytes, the NUL included, and returns the length
-// of the whole name, as snprintf does; buffer may be null when size is 0.
+// of the whole name, as snprintf does; buffer may be null when size is 0
+// (a null buffer with a size above 0 gives 0 with errno EINVAL).
 ZTIME_API std::size_t local_zone_name(char* buffer, std::size_t size);
 
 }  // namespace ztime

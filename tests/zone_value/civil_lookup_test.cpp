@@ -269,3 +269,60 @@ TEST(CivilLookup, LeapSecondZonesAnswerWithTheirOwnReadings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zone from a TZ string answers as the zone file whose rules it spells,
+// over the years the file follows them: every half hour of the days around
+// each change.
+TEST(CivilLookup, ATzStringAnswersAsTheFileItSpells) {
+    struct row {
+        const char* file;
+        const char* tz_string;
+        int first_year;
+    };
+    const row rows[] = {
+        {"America/New_York", "EST5EDT,M3.2.0,M11.1.0", 2008},
+        {"Europe/Paris", "CET-1CEST,M3.5.0,M10.5.0/3", 1997},
+        {"Australia/Sydney", "AEST-10AEDT,M10.1.0,M4.1.0/3", 2009},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.tz_string);
+        ztime::zone file;
+        if (!load_system_zone(file, r.file)) GTEST_SKIP() << "no system zone files";
+        ztime::zone rules;
+        ASSERT_EQ(rules.load_tz_string(r.tz_string).status, ztime::zone_status::ok);
+        const ztime::time_t start = ztime::time_t(
+            (std::int64_t(r.first_year) - 1970) * 31556952 + 86400 * 7);
+        int compared = 0;
+        for (std::optional<ztime::zone_transition> change = rules.next_transition(start); change;
+             change = rules.next_transition(change->instant)) {
+            std::optional<ztime::zone_transition> same = file.next_transition(change->instant - 1);
+            ASSERT_TRUE(same);
+            ASSERT_EQ(same->instant, change->instant);
+            ztime::tm day = rules.to_local(change->instant);
+            for (int minutes = -24 * 60; minutes <= 24 * 60; minutes += 30) {
+                ztime::tm reading = day;
+                reading.tm_min += minutes;
+                ztime::civil_lookup a = rules.lookup(reading);
+                ztime::civil_lookup b = file.lookup(reading);
+                ASSERT_EQ(int(a.kind), int(b.kind));
+                ASSERT_EQ(a.pre, b.pre);
+                ASSERT_EQ(a.trans, b.trans);
+                ASSERT_EQ(a.post, b.post);
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 1000);
+    }
+}
+
+TEST(CivilLookup, AChoiceOutsideTheEnumerationChoosesNothing) {
+    ztime::zone zone;
+    ASSERT_EQ(zone.load_tz_string("CET-1CEST,M3.5.0,M10.5.0/3").status, ztime::zone_status::ok);
+    for (int bad : {-1, 4, 99}) {
+        EXPECT_FALSE(zone.to_instant(fields(2024, 7, 1, 12, 0), civil_choice(bad))) << bad;
+    }
+}
+
+}  // namespace

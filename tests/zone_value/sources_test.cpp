@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -135,6 +136,9 @@ TEST(ZoneSources, TheLocalZonesName) {
     EXPECT_EQ(ztime::local_zone_name(name, 5), 10u);
     EXPECT_STREQ(name, "Asia");
     EXPECT_EQ(ztime::local_zone_name(nullptr, 0), 10u);
+    errno = 0;
+    EXPECT_EQ(ztime::local_zone_name(nullptr, 8), 0u);
+    EXPECT_EQ(errno, EINVAL);
 
     // TZ unset: the link $ZTDIR/etc/localtime names the zone.
     ASSERT_EQ(ztime::putenv("TZ"), 0);
@@ -207,6 +211,12 @@ TEST(ZoneSources, StringViewLoadsCopyOrRefuse) {
     }
     EXPECT_EQ(zone.load_file(std::string_view("x"), std::string(300, 'd')).status,
               zone_status::text_refused);
+    // A C-string directory too long for any path: refused as the reader
+    // refuses it, with no path to show.
+    ztime::zone_result result = zone.load_file("x", std::string(300, 'd').c_str());
+    EXPECT_EQ(result.status, zone_status::path_too_long);
+    EXPECT_STREQ(result.path, "");
+    EXPECT_STREQ(zone.name(), "UTC");
 }
 
 TEST(ZoneSources, HelpersForCpp17) {
