@@ -4,7 +4,10 @@
 // entries that change nothing are no transitions; hostile fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "support/system_zones.h"
@@ -323,6 +326,86 @@ TEST(CivilLookup, AChoiceOutsideTheEnumerationChoosesNothing) {
     for (int bad : {-1, 4, 99}) {
         EXPECT_FALSE(zone.to_instant(fields(2024, 7, 1, 12, 0), civil_choice(bad))) << bad;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Random zones, their transitions hours or minutes apart and their offsets
+// anywhere within a day either way: the lookup's answers are exactly the
+// instants whose own local reading is the one looked up, found here by
+// asking to_local about the instant each type's offset would give.
+TEST(CivilLookup, RandomZonesAnswerWithTheInstantsThatReadSo) {
+    std::mt19937 random(20250330);
+    int not_unique = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        ztime::testing::tzif_description description;
+        const int type_count = 1 + int(random() % 5);
+        for (int t = 0; t < type_count; ++t) {
+            const std::int32_t offset = std::int32_t(random() % 100000) - 50000;
+            description.types.push_back(
+                {offset / 60 * 60, int(random() % 2), "T" + std::to_string(t)});
+        }
+        std::int64_t when = 1000000000 + std::int64_t(random() % 1000000);
+        for (int k = 0; k < 40; ++k) {
+            when += trial % 2 == 0 ? 600 + random() % 7200 : 3600 + random() % 200000;
+            description.transitions.push_back({when, int(random() % unsigned(type_count))});
+        }
+        std::vector<unsigned char> image = ztime::testing::build_tzif(description);
+        ztime::zone zone;
+        ASSERT_EQ(zone.load_image(image.data(), image.size()).status, ztime::zone_status::ok);
+
+        for (int r = 0; r < 300; ++r) {
+            const ztime::time_t near = ztime::time_t(1000000000 + random() % 9000000);
+            const int shift = int(random() % 7200) - 3600;
+            ztime::tm reading = zone.to_local(near);
+            // The reading as a count of local seconds, before the shift
+            // is carried into its fields by the lookup.
+            const std::int64_t local = std::int64_t(near) + reading.tm_utc_offset + shift;
+            reading.tm_sec += shift;
+            ztime::civil_lookup found = zone.lookup(reading);
+            // The oracle: every type's offset proposes an instant; those whose
+            // reading matches are the answers.
+            std::vector<std::int64_t> answers;
+            for (int t = 0; t < zone.type_count(); ++t) {
+                const std::int64_t candidate = local - zone.type(t).utc_offset;
+                ztime::tm back = zone.to_local(ztime::time_t(candidate));
+                if (back.tm_utc_offset + candidate == local &&
+                    std::find(answers.begin(), answers.end(), candidate) == answers.end()) {
+                    answers.push_back(candidate);
+                }
+            }
+            std::sort(answers.begin(), answers.end());
+            if (answers.size() > 2) continue;  // three answers: a fold within a fold
+            switch (answers.size()) {
+                case 0:
+                    ASSERT_EQ(found.kind, civil_kind::skipped);
+                    ASSERT_GT(found.pre, found.trans);
+                    ASSERT_LE(found.post, found.trans);
+                    ASSERT_EQ(zone.to_local(ztime::time_t(found.trans)).tm_utc_offset,
+                              found.after.utc_offset);
+                    ASSERT_EQ(zone.to_local(ztime::time_t(found.trans - 1)).tm_utc_offset,
+                              found.before.utc_offset);
+                    ++not_unique;
+                    break;
+                case 1:
+                    ASSERT_EQ(found.kind, civil_kind::unique);
+                    ASSERT_EQ(found.pre, answers[0]);
+                    break;
+                case 2:
+                    ASSERT_EQ(found.kind, civil_kind::repeated);
+                    ASSERT_EQ(found.pre, answers[0]);
+                    ASSERT_EQ(found.post, answers[1]);
+                    ASSERT_GT(found.trans, found.pre);
+                    ASSERT_LE(found.trans, found.post);
+                    ++not_unique;
+                    break;
+            }
+        }
+    }
+    EXPECT_GT(not_unique, 1000);
 }
 
 }  // namespace
