@@ -51,6 +51,13 @@ int null_argument() {
     return -1;
 }
 
+int c_transition(const std::optional<ztime::zone_transition>& found,
+                 ztime_zone_transition* result) {
+    if (!found) return 0;
+    *result = ztime_zone_transition{found->instant, c_type(found->before), c_type(found->after)};
+    return 1;
+}
+
 ztime::tm cpp_record(const ztime_tm& record) {
     return ztime::tm{record.tm_sec,  record.tm_min,   record.tm_hour,
                      record.tm_mday, record.tm_mon,   record.tm_year,
@@ -145,17 +152,6 @@ int ztime_zone_choose_instant(const ztime_zone* zone, const ztime_tm* reading,
     *instant = *found;
     return 1;
 }
-
-namespace {
-
-int c_transition(const std::optional<ztime::zone_transition>& found,
-                 ztime_zone_transition* result) {
-    if (!found) return 0;
-    *result = ztime_zone_transition{found->instant, c_type(found->before), c_type(found->after)};
-    return 1;
-}
-
-}  // namespace
 
 int ztime_zone_next_transition(const ztime_zone* zone, ztime_time_t instant,
                                ztime_zone_transition* result) {

@@ -115,7 +115,8 @@ ZTIME_API void ztime_zone_init(ztime_zone* zone);
  * as ztime_tzset falls back to it, and the result says why.
  *   _load:           a value as ztime_tzset reads TZ: a zone file name or
  *                    path (":" first: a file only), else a POSIX TZ string;
- *                    "" is UTC; relative names under $TZDIR.
+ *                    "" is UTC; relative names under the zone directory
+ *                    (see _load_in).
  *   _load_file:      a zone file only.
  *   _load_tz_string: a POSIX TZ string only, such as "CET-1CEST,M3.5.0,M10.5.0/3".
  *   _load_image:     the bytes of a zone file (TZif) held in memory.
@@ -166,7 +167,7 @@ typedef enum ztime_civil_kind {
  * as signed seconds since 1970 (they may lie outside the range). unique:
  * pre = trans = post. skipped: pre under the offset before the transition
  * (after trans), post under the offset after (before trans). repeated:
- * pre < trans < post. */
+ * pre < trans <= post. */
 typedef struct ztime_civil_lookup {
     ztime_civil_kind kind;
     int64_t pre;
