@@ -32,6 +32,13 @@ enum class file_status {
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length);
 
+// Whether path names a directory, symbolic links followed.
+bool is_directory(const char* path);
+
+// The target of the symbolic link path, NUL-terminated in buffer: its
+// length, or -1 when path is no link or the target needs size bytes or more.
+long read_link(const char* path, char* buffer, std::size_t size);
+
 // The status of an open that failed with error_number (an errno value).
 file_status open_failure_status(int error_number);
 

@@ -110,6 +110,7 @@ void clean_up_for_unsigned(zone_rules* rules) {
     }
     if (first_kept < 0) return;
     rules->transition_times[first_kept] = 0;
+    rules->start_moved = 1;
     int kept = count - first_kept;
     std::memmove(rules->transition_times, rules->transition_times + first_kept,
                  sizeof rules->transition_times[0] * std::size_t(kept));
@@ -246,6 +247,7 @@ void decode_second_block(const unsigned char* header, zone_rules* rules) {
         if (when < 0) {
             kept = 0;
             when = 0;
+            rules->start_moved = 1;
         }
         rules->transition_times[kept] = time_t(when);
         rules->transition_types[kept] = types[k];
@@ -499,6 +501,7 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
     std::size_t first_end;
     block_check first = check_block(image, length, 0, 4, &first_end);
     if (first.reason != zone_reason::loaded) return refusal(first.reason, first.offset);
+    rules->start_moved = 0;
 
     zone_load_result result{};
     result.reason = zone_reason::loaded;

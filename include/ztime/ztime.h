@@ -27,6 +27,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "ztime/export.h"
 #include "ztime/version.h"
@@ -37,6 +39,17 @@ namespace ztime {
 // none before 1970. mktime uses 4294967295 (the bits of -1) as its failure
 // value, which is also the valid instant 2106-02-07 06:28:15 UTC.
 using time_t = std::uint32_t;
+
+// The failure value of mktime and zone::to_instant, as a name.
+constexpr time_t FAILURE_INSTANT = 4294967295u;
+
+// A signed count of seconds since 1970 (a std::time_t, a chrono count) as
+// an instant, or nothing when it lies outside 1970..2106 instead of the
+// wrapped value that a plain conversion gives (5000000000 is no 1992).
+constexpr std::optional<time_t> instant_from_seconds(std::int64_t seconds) noexcept {
+    if (seconds < 0 || seconds > std::int64_t(FAILURE_INSTANT)) return std::nullopt;
+    return time_t(seconds);
+}
 
 // A broken-down time: the nine standard fields in their standard order, then
 // the zone abbreviation in force and the offset east of UTC in seconds.
@@ -170,7 +183,15 @@ enum class zone_status {
     file_refused,       // the file's data failed a check at byte position
     tz_string_refused,  // the TZ string was refused at character position
     image_refused,      // bytes given in memory failed a check at byte position
+    text_refused,       // a string_view passes the room of a name or TZ string, or holds a NUL
 };
+
+// The outcome's words without the detail of a check, such as "zone file not
+// found" or "TZ string refused": a static text.
+ZTIME_API const char* status_text(zone_status status);
+
+// Room for the path a load tried, its NUL included.
+constexpr std::size_t ZONE_PATH_SIZE = 261;
 
 struct zone_result {
     zone_status status;
@@ -182,15 +203,24 @@ struct zone_result {
     // Which check refused, as a code that describe() names.
     int check;
     // zone::load only: what became of the zone file before the value was
-    // read as a TZ string (ok when the file was read).
+    // read as a TZ string (ok when the file was read), and for a file that
+    // was refused its byte and check.
     zone_status file_status;
+    std::int32_t file_position;
+    int file_check;
+    // The zone file the load tried to read, as opened ("/usr/share/zoneinfo/
+    // Europe/Paris"), cut to fit; empty when no file was tried.
+    char path[ZONE_PATH_SIZE];
 };
 
 // The outcome in words, the ztime tool's, such as "zone file refused at byte
-// 36: the type count (typecnt) must lie within 1..256" or "TZ string refused
-// at character 15: the start date is not followed by ',' and an end date".
-// Writes at most size bytes, the NUL included, and returns the length of
-// the whole text (as snprintf does); buffer may be null when size is 0.
+// 36: the type count (typecnt) must lie within 1..256 (/usr/share/zoneinfo/
+// Broken)" or "TZ string refused at character 15: the start date is not
+// followed by ',' and an end date". A failed file load names the path it
+// tried, but for a value that zone::load then read as a TZ string: there the
+// string's refusal follows the file's. Writes at most size bytes, the NUL
+// included, and returns the length of the whole text (as snprintf does);
+// buffer may be null when size is 0.
 ZTIME_API std::size_t describe(const zone_result& result, char* buffer, std::size_t size);
 
 // One local time type of a zone: an offset east of UTC in seconds, whether
@@ -202,6 +232,49 @@ struct zone_type {
     const char* abbrev;
     int is_std;
     int is_ut;
+};
+
+// Room for a zone's name inside the value, its NUL included.
+constexpr std::size_t ZONE_NAME_SIZE = 224;
+
+// What a local reading is in a zone: one instant has it, none (a gap, when
+// the clocks went forward), or two (a fold, when they went back).
+enum class civil_kind { unique, skipped, repeated };
+
+// Every answer of a local reading, as cctz's civil lookup gives it. The
+// instants are signed counts of seconds since 1970: a reading near either
+// end of the range may have answers outside it.
+//   unique:   pre, trans and post are the one instant; before and after
+//             the type in force there.
+//   skipped:  pre is the instant of the reading under the offset before
+//             the transition (it lies after trans), post the one under the
+//             offset after it (before trans); trans is the transition.
+//   repeated: pre (the earlier, under the offset before), trans, post (the
+//             later, under the offset after), in that order.
+struct civil_lookup {
+    civil_kind kind;
+    std::int64_t pre;
+    std::int64_t trans;
+    std::int64_t post;
+    zone_type before;
+    zone_type after;
+};
+
+// Which instant a reading that is not unique takes. The choices follow the
+// offsets, never the daylight flag.
+enum class civil_choice {
+    compatible,  // a gap moves forward by its length (pre), a fold takes the earlier
+    earlier,     // the earlier instant: post in a gap, pre in a fold
+    later,       // the later instant: pre in a gap, post in a fold
+    reject,      // nothing for a gap or a fold
+};
+
+// A change of offset, daylight flag or abbreviation, and the types on its
+// two sides.
+struct zone_transition {
+    time_t instant;
+    zone_type before;
+    zone_type after;
 };
 
 // From leap_time on, correction leap seconds in all have been inserted
@@ -216,9 +289,14 @@ struct zone_leap {
 // it. A default-constructed zone is UTC, abbreviation "UTC", with no leap
 // seconds.
 //
-// Loading reads zone files as tzset does: a relative name is joined to the
-// zone directory ($TZDIR, else $ZTDIR/zoneinfo, else "./"), read from the
-// environment at each load; "posixrules" and "GMT" come from there too.
+// Loading reads zone files as tzset does, but for where: a relative name is
+// joined to the zone directory the load is given, else $TZDIR, else
+// $ZTDIR/zoneinfo, else the system's /usr/share/zoneinfo when it is there,
+// else "./" (the environment is read at each load); "posixrules" and "GMT"
+// come from that directory too. A null or empty directory is not given.
+// Every load taking a text has a std::string_view form, which copies the
+// text onto the stack: one longer than a path (260 bytes) or a TZ string
+// (511 bytes) may be, or one holding a NUL, is refused as text_refused.
 // A failed load leaves the zone UTC, as tzset would make it (from the zone
 // file "GMT" with its leap seconds when there is one), so it is always
 // usable, and says why in its result.
@@ -237,12 +315,17 @@ public:
     // value is UTC ("GMT", no file read); null is the default local zone
     // ($ZTDIR/etc/localtime, or /etc/localtime), as for TZ unset.
     zone_result load(const char* value);
+    zone_result load(const char* value, const char* directory);
+    zone_result load(std::string_view value, std::string_view directory = {});
     // A zone file only, by name under the zone directory or by path; null
     // is the default local zone.
     zone_result load_file(const char* name);
+    zone_result load_file(const char* name, const char* directory);
+    zone_result load_file(std::string_view name, std::string_view directory = {});
     // A POSIX TZ string only, such as "CET-1CEST,M3.5.0,M10.5.0/3"; null
     // reads as the empty text, which is refused.
     zone_result load_tz_string(const char* text);
+    zone_result load_tz_string(std::string_view text);
     // A compiled zone file (TZif) held in memory, footer included.
     zone_result load_image(const unsigned char* bytes, std::size_t length);
 
@@ -255,6 +338,38 @@ public:
     // local reading is *record, the record rewritten on success;
     // 4294967295 when there is none, and with errno EINVAL for null.
     time_t to_instant(tm* record) const;
+
+    // The same as a value (nothing can fail for an instant of the range).
+    tm to_local(time_t instant) const;
+
+    // Every answer of a local reading: its fields as in a tm (tm_isdst,
+    // tm_wday and tm_yday are not read), any field outside its range
+    // carried by plain calendar arithmetic, as a civil time is: 00:00 with
+    // tm_sec 10800 is 03:00, tm_min 90 the next hour. (mktime instead adds
+    // seconds outside 0..59 after its search.) In a zone with leap seconds
+    // the answers read as to_local reads them; second 60 is the next minute.
+    civil_lookup lookup(const tm& reading) const;
+
+    // The instant of a local reading as choice takes it (see civil_choice),
+    // or nothing when the choice rejects it, the instant lies outside the
+    // range, or choice is none of civil_choice's values.
+    std::optional<time_t> to_instant(const tm& reading, civil_choice choice) const;
+
+    // The first transition after instant, and the last one before it:
+    // nothing when there is none in the range. The reader's entry at
+    // instant 0, which holds the type in force since before 1970, is no
+    // transition, and neither is an entry that changes nothing a reading
+    // shows.
+    std::optional<zone_transition> next_transition(time_t instant) const;
+    std::optional<zone_transition> previous_transition(time_t instant) const;
+
+    // What the zone was loaded from, as given (an IANA name, a path, a TZ
+    // string); for the default local zone its name below a zone directory
+    // (see local_zone_name); "UTC" for a default-constructed zone or after
+    // a failed load; empty after load_image, or when the text needs more
+    // than ZONE_NAME_SIZE bytes. Valid while the zone lives and is not
+    // loaded again.
+    const char* name() const;
 
     // As strftime, with %s computed under this zone.
     std::size_t format(char* buffer, std::size_t size, const char* format,
@@ -276,6 +391,15 @@ public:
 private:
     alignas(8) unsigned char storage_[ZONE_SIZE];
 };
+
+// The local zone's name as the zone libraries find it: TZ when it is set
+// (without a leading ':'), else the target of the /etc/localtime link
+// ($ZTDIR/etc/localtime when ZTDIR is set) below a zone directory
+// ("Europe/Paris" for /usr/share/zoneinfo/Europe/Paris), else the empty
+// text. Writes at most size bytes, the NUL included, and returns the length
+// of the whole name, as snprintf does; buffer may be null when size is 0
+// (a null buffer with a size above 0 gives 0 with errno EINVAL).
+ZTIME_API std::size_t local_zone_name(char* buffer, std::size_t size);
 
 }  // namespace ztime
 

@@ -83,8 +83,12 @@ typedef enum ztime_zone_status {
     ZTIME_ZONE_PATH_TOO_LONG,      /* zone directory, '/' and name pass 260 characters */
     ZTIME_ZONE_FILE_REFUSED,       /* the file's data failed a check at byte position */
     ZTIME_ZONE_TZ_STRING_REFUSED,  /* the TZ string was refused at character position */
-    ZTIME_ZONE_IMAGE_REFUSED       /* bytes given in memory failed a check at byte position */
+    ZTIME_ZONE_IMAGE_REFUSED,      /* bytes given in memory failed a check at byte position */
+    ZTIME_ZONE_TEXT_REFUSED        /* (C++ std::string_view loads) too long, or holding a NUL */
 } ztime_zone_status;
+
+/* Room for the path a load tried, its NUL included. */
+#define ZTIME_ZONE_PATH_SIZE 261
 
 typedef struct ztime_zone_result {
     ztime_zone_status status;
@@ -95,8 +99,14 @@ typedef struct ztime_zone_result {
     /* Which check refused, as a code that ztime_describe names. */
     int check;
     /* ztime_zone_load only: what became of the zone file before the value
-     * was read as a TZ string (ZTIME_ZONE_OK when the file was read). */
+     * was read as a TZ string (ZTIME_ZONE_OK when the file was read), and
+     * for a file that was refused its byte and check. */
     ztime_zone_status file_status;
+    int32_t file_position;
+    int file_check;
+    /* The zone file the load tried to read, as opened, cut to fit; empty
+     * when no file was tried. ztime_describe names it for a failure. */
+    char path[ZTIME_ZONE_PATH_SIZE];
 } ztime_zone_result;
 
 /* Makes *zone UTC, with the abbreviation "UTC". */
@@ -106,7 +116,8 @@ ZTIME_API void ztime_zone_init(ztime_zone* zone);
  * as ztime_tzset falls back to it, and the result says why.
  *   _load:           a value as ztime_tzset reads TZ: a zone file name or
  *                    path (":" first: a file only), else a POSIX TZ string;
- *                    "" is UTC; relative names under $TZDIR.
+ *                    "" is UTC; relative names under the zone directory
+ *                    (see _load_in).
  *   _load_file:      a zone file only.
  *   _load_tz_string: a POSIX TZ string only, such as "CET-1CEST,M3.5.0,M10.5.0/3".
  *   _load_image:     the bytes of a zone file (TZif) held in memory.
@@ -118,6 +129,88 @@ ZTIME_API ztime_zone_result ztime_zone_load_tz_string(ztime_zone* zone, const ch
 ZTIME_API ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsigned char* bytes,
                                                   size_t length);
 ZTIME_API ztime_zone_result ztime_zone_load_embedded(ztime_zone* zone, const char* name);
+
+/* As _load and _load_file, with relative names (and "posixrules", "GMT")
+ * under directory; null or "" is no directory given. Without one, a zone
+ * looks in $TZDIR, else $ZTDIR/zoneinfo, else /usr/share/zoneinfo when it
+ * is there, else "./". */
+ZTIME_API ztime_zone_result ztime_zone_load_in(ztime_zone* zone, const char* tz_value,
+                                               const char* directory);
+ZTIME_API ztime_zone_result ztime_zone_load_file_in(ztime_zone* zone, const char* name_or_path,
+                                                    const char* directory);
+
+/* What *zone was loaded from, as given ("Europe/Paris", a path, a TZ
+ * string); the default local zone's name below a zone directory; "UTC"
+ * after ztime_zone_init or a failed load; "" after _load_image. Null (errno
+ * EINVAL) for a null zone. */
+ZTIME_API const char* ztime_zone_name(const ztime_zone* zone);
+
+/* The local zone's name: TZ when set (without a leading ':'), else the
+ * target of the /etc/localtime link below a zone directory, else "".
+ * Writes at most size bytes with the NUL and returns the whole length, as
+ * snprintf does. */
+ZTIME_API size_t ztime_local_zone_name(char* buffer, size_t size);
+
+/* One local time type as a lookup shows it; abbrev points into the zone. */
+typedef struct ztime_zone_type {
+    int utc_offset;
+    int is_dst;
+    const char* abbrev;
+} ztime_zone_type;
+
+typedef enum ztime_civil_kind {
+    ZTIME_CIVIL_UNIQUE,   /* one instant has the reading */
+    ZTIME_CIVIL_SKIPPED,  /* none: the reading lies in a gap */
+    ZTIME_CIVIL_REPEATED  /* two: the reading lies in a fold */
+} ztime_civil_kind;
+
+/* Every answer of a local reading, as for ztime::zone::lookup: instants
+ * as signed seconds since 1970 (they may lie outside the range). unique:
+ * pre = trans = post. skipped: pre under the offset before the transition
+ * (after trans), post under the offset after (before trans). repeated:
+ * pre < trans <= post. */
+typedef struct ztime_civil_lookup {
+    ztime_civil_kind kind;
+    int64_t pre;
+    int64_t trans;
+    int64_t post;
+    ztime_zone_type before;
+    ztime_zone_type after;
+} ztime_civil_lookup;
+
+/* The reading's fields (tm_isdst, tm_wday, tm_yday not read) carried into
+ * range by plain calendar arithmetic, then looked up: 0, or -1 with errno
+ * EINVAL for a null argument. */
+ZTIME_API int ztime_zone_lookup(const ztime_zone* zone, const struct ztime_tm* reading,
+                                ztime_civil_lookup* result);
+
+typedef enum ztime_civil_choice {
+    ZTIME_CHOOSE_COMPATIBLE, /* a gap moves forward by its length, a fold takes the earlier */
+    ZTIME_CHOOSE_EARLIER,
+    ZTIME_CHOOSE_LATER,
+    ZTIME_CHOOSE_REJECT      /* nothing for a gap or a fold */
+} ztime_civil_choice;
+
+/* The instant of a reading as choice takes it: 1 with *instant set; 0 when
+ * the choice rejects the reading or its instant lies outside the range;
+ * -1 with errno EINVAL for a null argument or an unknown choice. */
+ZTIME_API int ztime_zone_choose_instant(const ztime_zone* zone, const struct ztime_tm* reading,
+                                        ztime_civil_choice choice, ztime_time_t* instant);
+
+typedef struct ztime_zone_transition {
+    ztime_time_t instant;
+    ztime_zone_type before;
+    ztime_zone_type after;
+} ztime_zone_transition;
+
+/* The first transition after instant, or the last one before it: 1 with
+ * *result set, 0 when there is none in the range, -1 with errno EINVAL for
+ * a null argument. A transition changes the offset, the daylight flag or
+ * the abbreviation. */
+ZTIME_API int ztime_zone_next_transition(const ztime_zone* zone, ztime_time_t instant,
+                                         ztime_zone_transition* result);
+ZTIME_API int ztime_zone_previous_transition(const ztime_zone* zone, ztime_time_t instant,
+                                             ztime_zone_transition* result);
 
 /* The local reading of instant under *zone into *result, which it returns;
  * null (errno EINVAL) for a null zone or result. Writes nothing else. */

@@ -76,8 +76,10 @@ static void zone_values(void) {
     result = ztime_zone_load_file(&zone, "No/Such_Zone");
     CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
     length = ztime_describe(&result, text, sizeof text);
-    CHECK_TEXT(text, "zone file not found");
-    CHECK(length == strlen("zone file not found"));
+    /* The path tried is named: the zone directory here is TZDIR's. */
+    CHECK_TEXT(text, "zone file not found (/nonexistent/zoneinfo/No/Such_Zone)");
+    CHECK(length == strlen("zone file not found (/nonexistent/zoneinfo/No/Such_Zone)"));
+    CHECK_TEXT(result.path, "/nonexistent/zoneinfo/No/Such_Zone");
     CHECK(ztime_zone_to_local(&zone, JULY_2025, &record) != NULL && record.tm_utc_offset == 0);
 
     result = ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0");
@@ -106,6 +108,68 @@ static void zone_values(void) {
     CHECK(ztime_zone_to_local(NULL, JULY_2025, &record) == NULL);
     CHECK(ztime_zone_to_local(&zone, JULY_2025, NULL) == NULL);
     CHECK(ztime_zone_to_instant(&zone, NULL) == ZTIME_FAILURE);
+}
+
+/* A directory, the name, the civil lookup with a choice and transitions. */
+static void zone_answers(void) {
+    static ztime_zone zone;
+    struct ztime_tm reading;
+    ztime_zone_result result;
+    ztime_civil_lookup found;
+    ztime_zone_transition change;
+    ztime_time_t instant = 0;
+
+    result = ztime_zone_load_file_in(&zone, "Europe/Paris", "/nonexistent/other");
+    CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
+    CHECK_TEXT(result.path, "/nonexistent/other/Europe/Paris");
+    CHECK_TEXT(ztime_zone_name(&zone), "UTC");
+    result = ztime_zone_load_in(&zone, "CET-1CEST,M3.5.0,M10.5.0/3", NULL);
+    CHECK(result.status == ZTIME_ZONE_OK);
+    CHECK_TEXT(ztime_zone_name(&zone), "CET-1CEST,M3.5.0,M10.5.0/3");
+
+    /* 2025-03-30 02:30 lies in the spring gap. */
+    memset(&reading, 0, sizeof reading);
+    reading.tm_year = 2025 - 1900;
+    reading.tm_mon = 2;
+    reading.tm_mday = 30;
+    reading.tm_hour = 2;
+    reading.tm_min = 30;
+    CHECK(ztime_zone_lookup(&zone, &reading, &found) == 0);
+    CHECK(found.kind == ZTIME_CIVIL_SKIPPED);
+    CHECK(found.trans == 1743296400); /* 01:00 UTC */
+    CHECK(found.pre == 1743298200 && found.post == 1743294600);
+    CHECK(found.before.utc_offset == 3600 && found.after.utc_offset == 7200);
+    CHECK_TEXT(found.after.abbrev, "CEST");
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_COMPATIBLE, &instant) == 1);
+    CHECK(instant == 1743298200u);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_EARLIER, &instant) == 1);
+    CHECK(instant == 1743294600u);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_REJECT, &instant) == 0);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, (ztime_civil_choice)9, &instant) == -1);
+
+    CHECK(ztime_zone_next_transition(&zone, 1743296400u - 1, &change) == 1);
+    CHECK(change.instant == 1743296400u && change.after.is_dst == 1);
+    CHECK(ztime_zone_previous_transition(&zone, 1743296400u, &change) == 1);
+    CHECK(change.instant < 1743296400u && change.after.is_dst == 0);
+    CHECK(ztime_zone_next_transition(&zone, 4294967295u, &change) == 0);
+
+    /* Null arguments. */
+    CHECK(ztime_zone_name(NULL) == NULL);
+    CHECK(ztime_zone_lookup(NULL, &reading, &found) == -1);
+    CHECK(ztime_zone_lookup(&zone, NULL, &found) == -1);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_LATER, NULL) == -1);
+    CHECK(ztime_zone_next_transition(NULL, 0, &change) == -1);
+    CHECK(ztime_zone_previous_transition(&zone, 0, NULL) == -1);
+    CHECK(ztime_zone_load_in(NULL, "UTC0", NULL).status == ZTIME_ZONE_NOT_FOUND);
+
+    /* The local zone's name from TZ, as snprintf writes. */
+    {
+        char name[8];
+        CHECK(ztime_putenv("TZ=:Asia/Tokyo") == 0);
+        CHECK(ztime_local_zone_name(name, sizeof name) == 10);
+        CHECK_TEXT(name, "Asia/To");
+        CHECK(ztime_putenv("TZ") == 0);
+    }
 }
 
 static void embedded_table(void) {
@@ -171,6 +235,7 @@ static void posix_interface(void) {
 }
 
 int main(void) {
+    zone_answers();
     zone_values();
     embedded_table();
     posix_interface();

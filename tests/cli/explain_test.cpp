@@ -509,8 +509,8 @@ TEST(Explain, AgreesWithDescribe) {
     ztime::zone value;
     char text[256];
     ztime::describe(value.load_file("Fixture/Refused"), text, sizeof text);
-    EXPECT_STREQ(text, "zone file refused at byte 36: the type count (typecnt) must lie within "
-                       "1..256");
+    EXPECT_EQ(std::string(text), "zone file refused at byte 36: the type count (typecnt) must lie "
+                                 "within 1..256 (" + fixture.path() + "/Fixture/Refused)");
     std::vector<std::string> lines = explain(fixture.path(), ":Fixture/Refused");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[1].find(": refused at byte 36: the type count (typecnt) is 0, but it must "

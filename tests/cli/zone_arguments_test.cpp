@@ -143,7 +143,11 @@ TEST(ZoneArguments, ANameThatIsNoZoneGetsSuggestions) {
         tool_run run = run_ztime(r.arguments, {tree.variable()});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, r.err);
+        // A refused file's description ends with the path that was tried.
+        std::string err = run.err;
+        const std::size_t tried = err.find(" (" + tree.dir.path());
+        if (tried != std::string::npos) err.erase(tried, err.find(')', tried) + 1 - tried);
+        EXPECT_EQ(err, r.err);
     }
 
     // A TZ that falls back to UTC: the warning, then the suggestion; explain

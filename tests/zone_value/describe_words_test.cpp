@@ -61,7 +61,8 @@ TEST(DescribeWords, BytesThatAreNoZoneFileAreSaidToBeNone) {
     ASSERT_EQ(ztime::putenv(("TZDIR=" + zones.path()).c_str()), 0);
     ztime::zone value;
     EXPECT_EQ(described(value.load_file("README")),
-              "zone file refused: this is not a zone file: it does not begin with \"TZif\"");
+              "zone file refused: this is not a zone file: it does not begin with \"TZif\" (" +
+                  zones.path() + "/README)");
     ztime::zone_result as_value = value.load("README");
     EXPECT_EQ(as_value.file_status, ztime::zone_status::file_refused);
 }
