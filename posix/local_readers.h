@@ -1,0 +1,72 @@
+// Threads that convert under the process's local rule set, and the
+// selection that rebuilds it while they do.
+//
+// local_rules is the rule set in force. A thread that converts announces
+// which rule set it reads in a slot of its own (a cache line no other
+// thread writes), then checks that this set is still the one in force. A
+// re-selection while other threads may convert first copies local_rules
+// into spare_rules and sends new readers there, waits until no slot names
+// local_rules, rebuilds local_rules in place, and sends readers back. So a
+// conversion reads the zone before or the zone after, never a rule set
+// being written; with TZ unchanged it takes no lock and writes only its
+// own slot.
+//
+// The reader's announcement needs no fence of its own where the selection
+// can make every running thread pass one (Linux's membarrier); elsewhere
+// each reader fences.
+#ifndef ZTIME_POSIX_LOCAL_READERS_H
+#define ZTIME_POSIX_LOCAL_READERS_H
+
+#include <atomic>
+#include <cstddef>
+
+#include "zone/zone_rules.h"
+
+namespace ztime {
+
+// Threads that may convert at once with a slot of their own; one more
+// converts under the environment lock, as a selection runs. A slot is
+// given back when its thread ends.
+constexpr int READER_SLOTS = 64;
+
+struct alignas(64) reader_slot {
+    std::atomic<const zone_rules*> reading;  // null between conversions
+    std::atomic<bool> claimed;
+};
+
+extern zone_rules local_rules;
+// The zone before a re-selection, read by the threads that convert while
+// local_rules is rebuilt.
+extern zone_rules spare_rules;
+
+// For the duration of one conversion: the rule set to read, and whether it
+// is local_rules (only a reading of local_rules publishes tzname, so that
+// tzname never points into spare_rules once a selection is over).
+class local_rules_read {
+public:
+    local_rules_read();
+    ~local_rules_read();
+    local_rules_read(const local_rules_read&) = delete;
+    local_rules_read& operator=(const local_rules_read&) = delete;
+
+    const zone_rules& rules() const { return *rules_; }
+    bool in_force() const { return rules_ == &local_rules; }
+
+private:
+    reader_slot* slot_;
+    const zone_rules* rules_;
+};
+
+// Called by the selection, which holds the environment lock, before it
+// writes local_rules: with other threads able to convert, moves them to a
+// copy of the zone in force and waits until none reads local_rules. Returns
+// whether it did, for end_rebuild.
+bool begin_rebuild();
+void end_rebuild(bool moved);
+
+// The slots themselves, for the tests' look at who reads what.
+extern reader_slot reader_slots[READER_SLOTS];
+
+}  // namespace ztime
+
+#endif  // ZTIME_POSIX_LOCAL_READERS_H
