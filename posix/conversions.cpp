@@ -25,8 +25,8 @@ tm* refuse_null() {
 struct search_names {
     char* entries[2] = {nullptr, nullptr};
 
-    void publish(const local_rules_read& read) const {
-        if (!read.in_force()) return;
+    void publish(bool in_force) const {
+        if (!in_force) return;
         for (int is_dst = 0; is_dst < 2; ++is_dst) {
             if (entries[is_dst] != nullptr) publish_zone_name(is_dst, entries[is_dst]);
         }
@@ -44,10 +44,11 @@ void load_utc_rules_once() {
 }  // namespace
 
 tm* local_to_broken_down(const time_t* instant, tm* result) {
-    local_rules_read read;
-    tm* converted = to_local(read.rules(), *instant, result);
-    if (read.in_force()) publish_zone_name(result->tm_isdst, result->tm_zone_name);
-    return converted;
+    return read_local_rules([instant, result](const zone_rules& rules, bool in_force) {
+        tm* converted = to_local(rules, *instant, result);
+        if (in_force) publish_zone_name(result->tm_isdst, result->tm_zone_name);
+        return converted;
+    });
 }
 
 tm* utc_to_broken_down(const time_t* instant, tm* result) {
@@ -81,20 +82,22 @@ tm* gmtime_r(const time_t* instant, tm* result) {
 }
 
 time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
-    local_rules_read read;
-    search_names names;
-    time_t found = find_instant_pass(instant_search{read.rules(), names.entries}, record, success,
-                                     carry_seconds);
-    names.publish(read);
-    return found;
+    return read_local_rules([=](const zone_rules& rules, bool in_force) {
+        search_names names;
+        time_t found =
+            find_instant_pass(instant_search{rules, names.entries}, record, success, carry_seconds);
+        names.publish(in_force);
+        return found;
+    });
 }
 
 time_t find_instant(tm* record, int* success) {
-    local_rules_read read;
-    search_names names;
-    time_t found = find_instant(instant_search{read.rules(), names.entries}, record, success);
-    names.publish(read);
-    return found;
+    return read_local_rules([=](const zone_rules& rules, bool in_force) {
+        search_names names;
+        time_t found = find_instant(instant_search{rules, names.entries}, record, success);
+        names.publish(in_force);
+        return found;
+    });
 }
 
 time_t mktime(tm* record) {
@@ -103,11 +106,12 @@ time_t mktime(tm* record) {
         errno = EINVAL;
         return MKTIME_FAILURE;
     }
-    local_rules_read read;
-    search_names names;
-    time_t found = make_instant(instant_search{read.rules(), names.entries}, record);
-    names.publish(read);
-    return found;
+    return read_local_rules([record](const zone_rules& rules, bool in_force) {
+        search_names names;
+        time_t found = make_instant(instant_search{rules, names.entries}, record);
+        names.publish(in_force);
+        return found;
+    });
 }
 
 }  // namespace ztime

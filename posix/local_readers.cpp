@@ -16,14 +16,6 @@
 #define ZTIME_HAS_THREAD_KEYS 1
 #endif
 
-#if defined(__ELF__)
-// The slot's pointer is read on every conversion: no call to find it, also
-// in a shared library.
-#define ZTIME_FAST_THREAD_LOCAL __attribute__((tls_model("initial-exec")))
-#else
-#define ZTIME_FAST_THREAD_LOCAL
-#endif
-
 #include "platform/environment.h"
 
 namespace ztime {
@@ -32,26 +24,31 @@ zone_rules local_rules;
 zone_rules spare_rules;
 reader_slot reader_slots[READER_SLOTS];
 
-namespace {
-
-// What a new conversion reads: local_rules, but spare_rules while a
-// selection rebuilds local_rules.
 std::atomic<const zone_rules*> rules_in_force{&local_rules};
+#if defined(__GNUC__)
+__thread reader_slot* fast_slot ZTIME_FAST_THREAD_LOCAL = nullptr;
+#else
+thread_local reader_slot* fast_slot = nullptr;
+#endif
 
-// Whether a reader makes its announcement a full barrier itself. It stays
-// set until the selection can make every running thread pass a barrier
-// (heavy_barrier); readers that still see it set only do more than needed.
-std::atomic<bool> readers_fence{true};
-
-// Under the environment lock.
-bool heavy_barrier_ready = false;
-bool heavy_barrier_tried = false;
+namespace {
 
 // The slot of a thread that found none free, or whose slot went back as it
 // ended: it converts under the environment lock.
 reader_slot no_slot;
 
-thread_local reader_slot* this_thread_slot ZTIME_FAST_THREAD_LOCAL = nullptr;
+// This thread's slot, claimed or not: null before its first conversion,
+// else its own or &no_slot.
+thread_local reader_slot* this_thread_slot = nullptr;
+
+// Whether every reader fences after its announcement: until the selection
+// can make every running thread pass a barrier (heavy_barrier). Decided at
+// the first claim of a slot, under the environment lock.
+bool readers_fence = true;
+
+// Under the environment lock.
+bool heavy_barrier_ready = false;
+bool heavy_barrier_tried = false;
 
 // Makes every thread that runs pass a full barrier, so that an announcement
 // stored before it is seen by the loads after it, or the reader's own check
@@ -70,7 +67,7 @@ void prepare_heavy_barrier() {
     if (commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
         syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
         heavy_barrier_ready = true;
-        readers_fence.store(false, std::memory_order_release);
+        readers_fence = false;
     }
 #endif
 }
@@ -83,6 +80,7 @@ pthread_key_t slot_key;
 bool slot_key_made = false;
 
 void give_back_slot(void* slot) {
+    fast_slot = nullptr;
     this_thread_slot = &no_slot;
     static_cast<reader_slot*>(slot)->claimed.store(false, std::memory_order_release);
 }
@@ -107,6 +105,7 @@ reader_slot* claim_slot() {
         if (!slot.claimed.load(std::memory_order_relaxed)) {
             slot.claimed.store(true, std::memory_order_relaxed);
             this_thread_slot = &slot;
+            if (!readers_fence) fast_slot = &slot;
             remember_slot(&slot);
             return &slot;
         }
@@ -133,18 +132,17 @@ void wait_until_unread(const zone_rules* rules) {
 local_rules_read::local_rules_read() {
     reader_slot* slot = this_thread_slot;
     if (slot == nullptr) slot = claim_slot();
-    slot_ = slot;
     if (slot == &no_slot) {
         lock_environment();
+        slot_ = nullptr;
         rules_ = &local_rules;
         return;
     }
+    slot_ = slot;
     const zone_rules* rules = rules_in_force.load(std::memory_order_acquire);
     for (;;) {
-        // Announce, then check that the announced set is still in force: a
-        // selection that moved readers away meanwhile either sees the
-        // announcement and waits, or is seen here.
-        if (readers_fence.load(std::memory_order_relaxed)) {
+        // As read_local_rules, with the fence where no heavy barrier exists.
+        if (readers_fence) {
             slot->reading.store(rules, std::memory_order_seq_cst);
         } else {
             slot->reading.store(rules, std::memory_order_release);
@@ -158,7 +156,7 @@ local_rules_read::local_rules_read() {
 }
 
 local_rules_read::~local_rules_read() {
-    if (slot_ == &no_slot) {
+    if (slot_ == nullptr) {
         unlock_environment();
         return;
     }

@@ -39,9 +39,33 @@ extern zone_rules local_rules;
 // local_rules is rebuilt.
 extern zone_rules spare_rules;
 
-// For the duration of one conversion: the rule set to read, and whether it
-// is local_rules (only a reading of local_rules publishes tzname, so that
-// tzname never points into spare_rules once a selection is over).
+// What a new conversion reads: local_rules, but spare_rules while a
+// selection rebuilds local_rules.
+extern std::atomic<const zone_rules*> rules_in_force;
+
+// This thread's slot while it may announce itself without a fence: null
+// before its first conversion, without a slot of its own (it then converts
+// under the environment lock), where every reader fences, and once its
+// slot went back as it ended. __thread where the compiler has it: no
+// initialisation check on each access.
+#if defined(__ELF__)
+// Also in a shared library: no call to find the slot's pointer.
+#define ZTIME_FAST_THREAD_LOCAL __attribute__((tls_model("initial-exec")))
+#else
+#define ZTIME_FAST_THREAD_LOCAL
+#endif
+#if defined(__GNUC__)
+extern __thread reader_slot* fast_slot ZTIME_FAST_THREAD_LOCAL;
+#else
+extern thread_local reader_slot* fast_slot;
+#endif
+
+// For the duration of one conversion, the general way: the rule set to
+// read, and whether it is local_rules (only a reading of local_rules
+// publishes tzname, so that tzname never points into spare_rules once a
+// selection is over). It serves a thread's first conversion, a thread
+// without a slot, readers that fence, and a check that met a selection;
+// read_local_rules below takes the common case inline.
 class local_rules_read {
 public:
     local_rules_read();
@@ -53,9 +77,31 @@ public:
     bool in_force() const { return rules_ == &local_rules; }
 
 private:
-    reader_slot* slot_;
+    reader_slot* slot_;  // null: converting under the environment lock
     const zone_rules* rules_;
 };
+
+// read(rules, in_force) under the rule set in force. The common case, a
+// thread with a slot and no selection running, costs two stores and a load
+// beside the call.
+template <class Read>
+inline auto read_local_rules(Read read) -> decltype(read(local_rules, true)) {
+    reader_slot* slot = fast_slot;
+    if (slot != nullptr) {
+        // Announce, then check that the announced set is still in force: a
+        // selection that moves readers away meanwhile either sees the
+        // announcement and waits, or is seen here.
+        slot->reading.store(&local_rules, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (rules_in_force.load(std::memory_order_seq_cst) == &local_rules) {
+            auto result = read(local_rules, true);
+            slot->reading.store(nullptr, std::memory_order_release);
+            return result;
+        }
+    }
+    local_rules_read other;
+    return read(other.rules(), other.in_force());
+}
 
 // Called by the selection, which holds the environment lock, before it
 // writes local_rules: with other threads able to convert, moves them to a

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "format/format.h"
+#include "platform/environment.h"
 #include "posix/local_readers.h"
 #include "zone/core.h"
 #include "ztime/ztime.h"
@@ -48,13 +49,26 @@ extern zone_table_lookup embedded_zone_lookup;
 
 // tzset with its first step: returns at once while the zone is current and
 // the environment's change counter has not moved. localtime and mktime call
-// it before every conversion.
-void tzset_if_changed();
+// it before every conversion; the check is inline, the selection is not.
+inline bool zone_is_current() {
+    return local_source.load(std::memory_order_acquire) == 1 &&
+           env_change_count.load(std::memory_order_acquire) ==
+               env_change_seen.load(std::memory_order_relaxed);
+}
+void select_changed_zone();
+inline void tzset_if_changed() {
+    if (!zone_is_current()) select_changed_zone();
+}
 void select_default_zone();
 void load_utc_rules(zone_rules* rules);
 void publish_zone_names();
 // tzname[is_dst] = name, as a relaxed atomic store and only when it differs.
-void publish_zone_name(int is_dst, const char* name);
+inline void publish_zone_name(int is_dst, const char* name) {
+    char* entry = const_cast<char*>(name);
+    if (__atomic_load_n(&tzname[is_dst], __ATOMIC_RELAXED) != entry) {
+        __atomic_store_n(&tzname[is_dst], entry, __ATOMIC_RELAXED);
+    }
+}
 
 // ---- Loading through the process's zone directory and event sink -----------
 

@@ -51,12 +51,6 @@ void fall_back_to_utc(const char* value) {
     load_utc_rules(&local_rules);
 }
 
-bool zone_is_current() {
-    return local_source.load(std::memory_order_acquire) == 1 &&
-           env_change_count.load(std::memory_order_acquire) ==
-               env_change_seen.load(std::memory_order_relaxed);
-}
-
 // Builds local_rules from value (null: the default zone), with the threads
 // that convert meanwhile moved to a copy of the zone before.
 void build_local_rules(const char* value, std::size_t length) {
@@ -123,8 +117,7 @@ void tzset() {
     select_zone(false);
 }
 
-void tzset_if_changed() {
-    if (zone_is_current()) return;
+void select_changed_zone() {
     environment_lock_guard guard;
     select_zone(true);
 }
@@ -168,13 +161,6 @@ tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int
 
 int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
     return parse_tz_rule_explained(text, rules, last_ditch).reason == tz_reason::accepted ? 0 : -1;
-}
-
-void publish_zone_name(int is_dst, const char* name) {
-    char* entry = const_cast<char*>(name);
-    if (__atomic_load_n(&tzname[is_dst], __ATOMIC_RELAXED) != entry) {
-        __atomic_store_n(&tzname[is_dst], entry, __ATOMIC_RELAXED);
-    }
 }
 
 void publish_zone_names() {
