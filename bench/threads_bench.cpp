@@ -3,15 +3,15 @@
 // process's one local zone. Registered statically beside the rows of
 // ztime_bench.cpp, whose main runs them.
 //
-// Each row reports, besides Google Benchmark's own figures, per thread:
-// wall_ns (wall time per operation of one thread) and cpu_ns (the thread's
-// CPU time per operation). On a quiet machine the two agree; where the
-// machine is shared, CPU time grows with the wall time and shows that the
-// cores, not the library, slowed down.
+// Per thread, scripts/bench-table shows the wall time per operation (the
+// reported time times the thread count) and the CPU time per operation. On
+// a quiet machine the two agree; where the machine is shared, CPU time
+// grows with the wall time and shows that the cores, not the library,
+// slowed down.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>  // setenv
-#include <time.h>    // the host's localtime_r, mktime, clock_gettime
+#include <time.h>    // the host's localtime_r and mktime
 
 #include <cstdint>
 #include <random>
@@ -70,18 +70,6 @@ void select_new_york() {
     ::tzset();
 }
 
-double thread_cpu_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-double wall_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
 // The loop every row shares: operation(i) from the thread's own offset in
 // the inputs, folded into an accumulator the compiler must keep.
 template <class Operation>
@@ -91,24 +79,11 @@ void run_threaded(benchmark::State& state, Operation operation) {
     const thread_inputs& in = inputs();
     std::uint64_t accumulator = 0;
     std::size_t i = std::size_t(state.thread_index()) * (INPUT_COUNT / std::size_t(state.threads()));
-    double cpu_start = 0;
-    double wall_start = 0;
-    bool started = false;
     for (auto _ : state) {
-        if (!started) {
-            started = true;
-            cpu_start = thread_cpu_ns();
-            wall_start = wall_ns();
-        }
         accumulator += operation(in, i);
         benchmark::DoNotOptimize(accumulator);
         i = (i + 1) & INPUT_MASK;
     }
-    const double operations = double(state.iterations());
-    state.counters["cpu_ns"] =
-        benchmark::Counter((thread_cpu_ns() - cpu_start) / operations, benchmark::Counter::kAvgThreads);
-    state.counters["wall_ns"] =
-        benchmark::Counter((wall_ns() - wall_start) / operations, benchmark::Counter::kAvgThreads);
 }
 
 std::uint64_t fold(int a, int b, int c, int d) {

@@ -24,7 +24,7 @@ zone_rules local_rules;
 zone_rules spare_rules;
 reader_slot reader_slots[READER_SLOTS];
 
-std::atomic<const zone_rules*> rules_in_force{&local_rules};
+rules_in_force_line rules_in_force{{&local_rules}};
 #if defined(__GNUC__)
 __thread reader_slot* fast_slot ZTIME_FAST_THREAD_LOCAL = nullptr;
 #else
@@ -139,7 +139,7 @@ local_rules_read::local_rules_read() {
         return;
     }
     slot_ = slot;
-    const zone_rules* rules = rules_in_force.load(std::memory_order_acquire);
+    const zone_rules* rules = rules_in_force.rules.load(std::memory_order_acquire);
     for (;;) {
         // As read_local_rules, with the fence where no heavy barrier exists.
         if (readers_fence) {
@@ -148,7 +148,7 @@ local_rules_read::local_rules_read() {
             slot->reading.store(rules, std::memory_order_release);
             std::atomic_signal_fence(std::memory_order_seq_cst);
         }
-        const zone_rules* now = rules_in_force.load(std::memory_order_seq_cst);
+        const zone_rules* now = rules_in_force.rules.load(std::memory_order_seq_cst);
         if (now == rules) break;
         rules = now;
     }
@@ -169,14 +169,14 @@ bool begin_rebuild() {
     heavy_barrier();
     wait_until_unread(&spare_rules);
     std::memcpy(&spare_rules, &local_rules, sizeof local_rules);
-    rules_in_force.store(&spare_rules, std::memory_order_seq_cst);
+    rules_in_force.rules.store(&spare_rules, std::memory_order_seq_cst);
     heavy_barrier();
     wait_until_unread(&local_rules);
     return true;
 }
 
 void end_rebuild(bool moved) {
-    if (moved) rules_in_force.store(&local_rules, std::memory_order_seq_cst);
+    if (moved) rules_in_force.rules.store(&local_rules, std::memory_order_seq_cst);
 }
 
 }  // namespace ztime

@@ -40,8 +40,12 @@ extern zone_rules local_rules;
 extern zone_rules spare_rules;
 
 // What a new conversion reads: local_rules, but spare_rules while a
-// selection rebuilds local_rules.
-extern std::atomic<const zone_rules*> rules_in_force;
+// selection rebuilds local_rules. Every conversion loads it: a cache line
+// of its own, so that no write near it (tzname's) takes the line away.
+struct alignas(64) rules_in_force_line {
+    std::atomic<const zone_rules*> rules;
+};
+extern rules_in_force_line rules_in_force;
 
 // This thread's slot while it may announce itself without a fence: null
 // before its first conversion, without a slot of its own (it then converts
@@ -81,6 +85,15 @@ private:
     const zone_rules* rules_;
 };
 
+// read_local_rules when the inline case does not hold: out of line, so
+// that the common case keeps few registers.
+template <class Read>
+__attribute__((noinline)) auto read_local_rules_otherwise(Read read)
+    -> decltype(read(local_rules, true)) {
+    local_rules_read other;
+    return read(other.rules(), other.in_force());
+}
+
 // read(rules, in_force) under the rule set in force. The common case, a
 // thread with a slot and no selection running, costs two stores and a load
 // beside the call.
@@ -93,14 +106,13 @@ inline auto read_local_rules(Read read) -> decltype(read(local_rules, true)) {
         // announcement and waits, or is seen here.
         slot->reading.store(&local_rules, std::memory_order_release);
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (rules_in_force.load(std::memory_order_seq_cst) == &local_rules) {
+        if (rules_in_force.rules.load(std::memory_order_seq_cst) == &local_rules) {
             auto result = read(local_rules, true);
             slot->reading.store(nullptr, std::memory_order_release);
             return result;
         }
     }
-    local_rules_read other;
-    return read(other.rules(), other.in_force());
+    return read_local_rules_otherwise(read);
 }
 
 // Called by the selection, which holds the environment lock, before it
