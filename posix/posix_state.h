@@ -41,6 +41,8 @@ extern std::atomic<int> local_source;
 extern std::atomic<int> env_change_seen;
 
 // Who hears about each step of a selection: the tool's sink, else null.
+// Called under the environment lock: a sink must not change the
+// environment or select a zone.
 extern zone_event_sink zone_events;
 
 // The second zone directory of the process's loads: null, or the embedded

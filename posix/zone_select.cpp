@@ -170,7 +170,7 @@ void publish_zone_names() {
     // type of that kind; a kind no type has, the placeholder. Looked for
     // from the end, so the search stops once both are named.
     char* names[2] = {nullptr, nullptr};
-    auto name_from = [&rules, &names](const local_time_type& type) {
+    auto name_from = [&](const local_time_type& type) {
         char*& entry = names[type.is_dst != 0];
         if (entry == nullptr) entry = const_cast<char*>(rules.abbrevs + type.abbrev_index);
     };

@@ -30,7 +30,11 @@
 // converts under the lock. tzset takes the lock each time (it reads TZ);
 // the first gmtime or gmtime_r of the process too (it loads the UTC
 // rules). The host's setenv does not take it: change TZ through
-// ztime::putenv while other threads convert.
+// ztime::putenv while other threads convert. The text behind a
+// tm_zone_name that the local conversions give (and behind tzname) lies in
+// those rule sets: the next re-selection may rewrite it, so a program that
+// changes TZ while other threads convert reads that text only where no
+// selection can run meanwhile (or takes the offset and flag instead).
 //
 // A null pointer where a POSIX function needs one is refused: the function
 // returns its failure value with errno EINVAL and writes nothing (no record,
