@@ -244,6 +244,49 @@ TEST(PosixThreads, SevenThreadsConvertWhileOneFlipsTz) {
     EXPECT_STREQ(ztime::tzname[1], "EDT");
 }
 
+int claimed_slots() {
+    int claimed = 0;
+    for (const ztime::reader_slot& slot : ztime::reader_slots) claimed += slot.claimed.load();
+    return claimed;
+}
+
+// More threads than slots: those without one convert under the lock, and
+// read the same; a thread's slot goes back when it ends, so the next crowd
+// finds them all free again.
+TEST(PosixThreads, MoreThreadsThanSlotsReadAsOne) {
+    use_bundled_zones();
+    set_tz(FILE_ZONE);
+    ztime::tzset();
+    const std::vector<ztime::time_t> instants = sample_instants(40);
+    std::vector<fixed_zone_reading> expected;
+    for (ztime::time_t instant : instants) expected.push_back(read_fixed(instant));
+    const int before = claimed_slots();  // this thread's, when it has converted
+    constexpr int CROWD = ztime::READER_SLOTS + 8;
+    for (int crowd = 0; crowd < 2; ++crowd) {
+        SCOPED_TRACE(crowd);
+        std::atomic<long> differences{0};
+        std::atomic<int> converted{0};
+        std::atomic<int> claimed_meanwhile{-1};
+        run_together(CROWD, [&](int t) {
+            for (std::size_t i = 0; i < instants.size(); ++i) {
+                const std::size_t index = (i + std::size_t(t)) % instants.size();
+                if (!(read_fixed(instants[index]) == expected[index])) ++differences;
+                if (i == 0) {
+                    // Every thread has converted once, and the slots are
+                    // counted, before any goes on (and may end).
+                    ++converted;
+                    while (converted.load() < CROWD) std::this_thread::yield();
+                    if (t == 0) claimed_meanwhile = claimed_slots();
+                    while (claimed_meanwhile.load() < 0) std::this_thread::yield();
+                }
+            }
+        });
+        EXPECT_EQ(differences.load(), 0);
+        EXPECT_EQ(claimed_meanwhile.load(), ztime::READER_SLOTS) << "every slot taken";
+        EXPECT_EQ(claimed_slots(), before) << "slots given back as their threads ended";
+    }
+}
+
 // ---- A fresh process ---------------------------------------------------------
 
 constexpr char FRESH_CHILD[] = "ZTIME_TEST_FRESH_CHILD";
