@@ -55,7 +55,12 @@ bool heavy_barrier_tried = false;
 // that follows its announcement sees what was stored before it.
 void heavy_barrier() {
 #ifdef ZTIME_HAS_MEMBARRIER
-    if (heavy_barrier_ready) syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    if (!heavy_barrier_ready) return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+    // The registration holds for the process image; should the kernel
+    // refuse all the same, it is asked for again.
+    syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0);
+    syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 #endif
 }
 

@@ -24,9 +24,9 @@
 
 namespace ztime {
 
-// Threads that may convert at once with a slot of their own; one more
-// converts under the environment lock, as a selection runs. A slot is
-// given back when its thread ends.
+// Threads that may convert at once with a slot of their own; threads
+// beyond them convert under the environment lock, as a selection runs. A
+// slot is given back when its thread ends.
 constexpr int READER_SLOTS = 64;
 
 struct alignas(64) reader_slot {
