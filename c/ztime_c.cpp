@@ -224,6 +224,13 @@ ztime_tm* ztime_gmtime(const ztime_time_t* instant) {
     return record != nullptr ? copy_out(*record, &gmtime_copy) : nullptr;
 }
 
+ztime_tm* ztime_gmtime_r(const ztime_time_t* instant, ztime_tm* result) {
+    if (instant == nullptr || result == nullptr) return nullptr;
+    ztime::tm record{};
+    if (ztime::gmtime_r(instant, &record) == nullptr) return nullptr;
+    return copy_out(record, result);
+}
+
 ztime_time_t ztime_mktime(ztime_tm* record) {
     if (record == nullptr) return ztime::mktime(nullptr);
     ztime::tm asked = cpp_record(*record);
@@ -258,7 +265,9 @@ char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) {
     return instant != nullptr && buffer != nullptr ? ztime::ctime_r(instant, buffer) : nullptr;
 }
 
-const char* ztime_tzname(int is_dst) { return ztime::tzname[is_dst != 0 ? 1 : 0]; }
+const char* ztime_tzname(int is_dst) {
+    return __atomic_load_n(&ztime::tzname[is_dst != 0 ? 1 : 0], __ATOMIC_RELAXED);
+}
 
 int ztime_putenv(const char* text) { return ztime::putenv(text); }
 

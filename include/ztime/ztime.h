@@ -13,7 +13,28 @@
 // - The POSIX interface (tzset, localtime, mktime, ...): one local zone for
 //   the process, chosen from TZ, with process-wide state (the local and UTC
 //   rule sets, tzname, the static results of localtime, gmtime and
-//   asctime). It is not reentrant: use it from one thread at a time.
+//   asctime). Thread-safe as POSIX asks; see "Threads" below.
+//
+// Threads. localtime_r, gmtime_r, ctime_r, asctime_r, mktime, strftime and
+// tzset may run on any number of threads at once; so may localtime, gmtime,
+// ctime and asctime, except that each of these four returns a static record
+// or buffer that every call of its family overwrites (not thread-safe, as
+// POSIX allows). With TZ unchanged a conversion takes no lock and writes no
+// memory that another thread writes: tzname only where an entry changes.
+// A selection (tzset, or the one localtime, ctime and mktime make after
+// ztime::putenv changed the environment) runs under a lock that
+// ztime::putenv takes too; a conversion on another thread meanwhile reads
+// the zone before the selection or the zone after it, never a mix. For
+// that the process holds a second local rule set (16 KiB) and a slot of 64
+// bytes for each of up to 64 threads that convert; a 65th thread at once
+// converts under the lock. tzset takes the lock each time (it reads TZ);
+// the first gmtime or gmtime_r of the process too (it loads the UTC
+// rules). The host's setenv does not take it: change TZ through
+// ztime::putenv while other threads convert. The text behind a
+// tm_zone_name that the local conversions give (and behind tzname) lies in
+// those rule sets: the next re-selection may rewrite it, so a program that
+// changes TZ while other threads convert reads that text only where no
+// selection can run meanwhile (or takes the offset and flag instead).
 //
 // A null pointer where a POSIX function needs one is refused: the function
 // returns its failure value with errno EINVAL and writes nothing (no record,
@@ -73,7 +94,16 @@ struct tm {
 // tzname[0] is the standard-time abbreviation, tzname[1] the daylight-saving
 // one; "   " (three spaces) while no abbreviation of that kind is known.
 // tzset rewrites both, and every local conversion rewrites the entry of the
-// type it finds.
+// type it finds (localtime, localtime_r, ctime, ctime_r, mktime, and
+// strftime's %s).
+// Threads: each entry is stored as a relaxed atomic store of the pointer,
+// and only when it changes. A thread that reads tzname while others convert
+// reads each entry with a relaxed atomic load (__atomic_load_n(&tzname[i],
+// __ATOMIC_RELAXED)) and gets the name of some type of the zone in force;
+// during a selection, an entry may still name a type of the zone before it,
+// and the two entries may come from different zones. Once the selection
+// returns, both entries point into the new zone's rules, and the
+// conversions that ran beside it leave them so.
 extern ZTIME_API char* tzname[2];
 
 // Selects local time from TZ: a zone file (":Name", "Name" or a path) read
@@ -85,25 +115,35 @@ extern ZTIME_API char* tzname[2];
 // Unlike the internal call that localtime and mktime make, this one always
 // looks at TZ, so it also sees a TZ changed through the host's setenv.
 // It never fails: anything it cannot read selects UTC.
+// Thread-safe: it takes the selection lock; a TZ equal byte for byte to the
+// cached value rebuilds nothing.
 ZTIME_API void tzset();
 
 // Local broken-down time of *instant. Calls tzset first (cheap while the
 // environment is unchanged through ztime::putenv), then fills and returns a
 // static record that every localtime call overwrites. Writes tzname.
 // A null instant gives null with errno EINVAL, before any zone is selected.
+// Not thread-safe in its result: the selection and the conversion are, but
+// two threads share the static record.
 ZTIME_API tm* localtime(const time_t* instant);
 
 // As localtime, into the caller's record, without calling tzset: converts
 // under the zone of the last selection (UTC with an empty abbreviation before
 // the first). Writes tzname. A null instant or result gives null with errno
-// EINVAL.
+// EINVAL. Thread-safe, with no lock.
 ZTIME_API tm* localtime_r(const time_t* instant, tm* result);
 
 // UTC broken-down time of *instant into a static record of its own (not the
 // one of localtime). Honours the leap seconds of the zone file "GMT" when
 // there is one. Leaves tzname alone. A null instant gives null with errno
-// EINVAL.
+// EINVAL. Not thread-safe in its result (the static record); use gmtime_r.
 ZTIME_API tm* gmtime(const time_t* instant);
+
+// As gmtime, into the caller's record. A null instant or result gives null
+// with errno EINVAL. Thread-safe: the first call of the process (of gmtime
+// or gmtime_r) loads the UTC rules under the selection lock, later calls
+// take no lock.
+ZTIME_API tm* gmtime_r(const time_t* instant, tm* result);
 
 // The instant whose local reading is *record, its fields brought into range
 // first (tm_mon 12 is next January, tm_mday 0 the last day of the month
@@ -113,26 +153,30 @@ ZTIME_API tm* gmtime(const time_t* instant);
 // Returns 4294967295 when no instant has the reading; the record then is as
 // passed in (a tm_isdst above 1 having become 1). A null record gives
 // 4294967295 with errno EINVAL, after the zone is selected.
+// Thread-safe, with no lock while TZ is unchanged: the search's own
+// readings go to tzname once it is done, the last of each kind.
 ZTIME_API time_t mktime(tm* record);
 
 // "Thu Jan  1 00:00:00 1970\n" for *record. A weekday or month outside the
 // tables prints "???". Returns buffer, which must hold 26 bytes; a text that
 // would need more than 26 bytes with its NUL gives null with errno EOVERFLOW
 // and leaves the buffer alone. A null record or buffer gives null with errno
-// EINVAL.
+// EINVAL. Thread-safe: it reads only its arguments.
 ZTIME_API char* asctime_r(const tm* record, char* buffer);
 
 // asctime_r into a static buffer that asctime and ctime share. A null record
-// gives null with errno EINVAL and leaves that buffer alone.
+// gives null with errno EINVAL and leaves that buffer alone. Not thread-safe
+// in its result (the shared buffer).
 ZTIME_API char* asctime(const tm* record);
 
 // asctime_r of localtime_r of *instant: converts under the zone of the last
 // selection, without calling tzset. A null instant or buffer gives null with
-// errno EINVAL, and tzname stays as it was.
+// errno EINVAL, and tzname stays as it was. Thread-safe, with no lock.
 ZTIME_API char* ctime_r(const time_t* instant, char* buffer);
 
 // asctime of localtime of *instant: selects the zone from TZ first. A null
-// instant gives null with errno EINVAL, before any zone is selected.
+// instant gives null with errno EINVAL, before any zone is selected. Not
+// thread-safe in its result (asctime's buffer).
 ZTIME_API char* ctime(const time_t* instant);
 
 // Formats *record under format into buffer, at most size bytes with the NUL.
@@ -147,7 +191,8 @@ ZTIME_API char* ctime(const time_t* instant);
 // when mktime fails. An empty result also returns 0. A null format or
 // record, or a null buffer with a size above 0, returns 0 with errno EINVAL;
 // with size 0 nothing is written, the buffer may be null, and errno is left
-// alone.
+// alone. Thread-safe: its output state and number scratch are the call's
+// own; %s is mktime's (with its tzset), %Z reads the record.
 ZTIME_API std::size_t strftime(char* buffer, std::size_t size, const char* format,
                                const tm* record);
 
@@ -162,6 +207,9 @@ ZTIME_API const char* getenv(const char* name);
 // then unchanged.
 // Change TZ through this function (it moves the counter that makes the
 // internal tzset cheap), or call tzset() after changing it any other way.
+// Thread-safe beside the POSIX functions: it takes the selection lock, so a
+// selection never reads the environment while it changes. (The host's
+// getenv and setenv do not take it.)
 ZTIME_API int putenv(const char* text);
 
 // ---- Zones as values ---------------------------------------------------------

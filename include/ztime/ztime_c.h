@@ -10,7 +10,8 @@
  * on the stack, static, or inside a struct of its own; one zone may be read
  * by any number of threads, and each thread may load its own. The POSIX-style
  * functions (ztime_tzset, ztime_localtime, ...) share one process-wide local
- * zone and are not reentrant: use them from one thread. */
+ * zone, with the thread safety of their C++ namesakes (see "The POSIX
+ * interface" below). */
 #ifndef ZTIME_ZTIME_C_H
 #define ZTIME_ZTIME_C_H
 
@@ -256,11 +257,21 @@ ZTIME_API const char* ztime_embedded_zones_version(void);
  * ztime_putenv); ztime_localtime_r and ztime_ctime_r convert under the zone
  * of the last selection. ztime_localtime and ztime_gmtime return records of
  * their own that the next call overwrites; ztime_asctime and ztime_ctime
- * share a static buffer; the _r forms write 26 bytes into the caller's. */
+ * share a static buffer; the _r forms write 26 bytes into the caller's.
+ *
+ * Threads, as in C++: ztime_localtime_r, ztime_gmtime_r, ztime_ctime_r,
+ * ztime_asctime_r, ztime_mktime, ztime_strftime, ztime_tzset, ztime_putenv
+ * and ztime_tzname may run on any number of threads at once; with TZ
+ * unchanged a conversion takes no lock. A selection while others convert
+ * is serialised, and they convert under the zone before it or the zone
+ * after it. ztime_localtime, ztime_gmtime, ztime_asctime and ztime_ctime are
+ * safe to call too, but return static results that any thread's next call
+ * of the same function overwrites: not thread-safe in their results. */
 ZTIME_API void ztime_tzset(void);
 ZTIME_API struct ztime_tm* ztime_localtime(const ztime_time_t* instant);
 ZTIME_API struct ztime_tm* ztime_localtime_r(const ztime_time_t* instant, struct ztime_tm* result);
 ZTIME_API struct ztime_tm* ztime_gmtime(const ztime_time_t* instant);
+ZTIME_API struct ztime_tm* ztime_gmtime_r(const ztime_time_t* instant, struct ztime_tm* result);
 ZTIME_API ztime_time_t ztime_mktime(struct ztime_tm* record);
 ZTIME_API size_t ztime_strftime(char* buffer, size_t size, const char* format,
                                 const struct ztime_tm* record);
@@ -270,7 +281,8 @@ ZTIME_API char* ztime_ctime(const ztime_time_t* instant);
 ZTIME_API char* ztime_ctime_r(const ztime_time_t* instant, char* buffer);
 
 /* The abbreviation of standard (is_dst 0) or daylight (1) time that the
- * last selection or conversion published: tzname[is_dst]. */
+ * last selection or conversion published: tzname[is_dst], read with an
+ * atomic load, so any thread may ask. */
 ZTIME_API const char* ztime_tzname(int is_dst);
 
 /* The environment as the engine sees it: "NAME=value" sets NAME and "NAME"

@@ -221,6 +221,9 @@ static void posix_interface(void) {
 
     record = ztime_gmtime(&instant);
     CHECK(record != NULL && record->tm_hour == 12 && record->tm_utc_offset == 0);
+    /* The reentrant form fills the caller's record, the same reading. */
+    CHECK(ztime_gmtime_r(&instant, &own) == &own && own.tm_hour == 12 && own.tm_yday == 181);
+    CHECK(ztime_gmtime_r(&instant, NULL) == NULL && ztime_gmtime_r(NULL, &own) == NULL);
     CHECK(ztime_mktime(NULL) == ZTIME_FAILURE);
 
     /* A zone name with no zone directory: the table after the call. */
