@@ -24,4 +24,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(ZTIME_NODE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZTIME_NODE} --no-warnings ${CMAKE_CURRENT_LIST_DIR}/wasi/run.mjs)
+# Older Node versions want the flag for node:wasi; Node 20 accepts it.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZTIME_NODE} --no-warnings --experimental-wasi-unstable-preview1
+  ${CMAKE_CURRENT_LIST_DIR}/wasi/run.mjs)

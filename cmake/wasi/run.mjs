@@ -1,5 +1,6 @@
 // Runs a WASI program (.wasm) under Node's WASI, as a native program runs:
-//   node run.mjs PROGRAM.wasm [ARGUMENT...]
+//   node --experimental-wasi-unstable-preview1 run.mjs PROGRAM.wasm [ARGUMENT...]
+// (older Node versions want the flag; Node 20 accepts it)
 // It sees the process's environment and arguments, and the directories
 // listed in WASI_DIRS (':' between them; the current directory when unset)
 // at their own absolute paths, so a path given to it reads as it would
