@@ -1,7 +1,5 @@
 #include "run_tool.h"
 
-#include "support/target_program.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -15,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/target_program.h"
 
 extern char** environ;
 

@@ -6,8 +6,7 @@ if(REQUIRES AND NOT IS_DIRECTORY "${REQUIRES}")
   message("SKIPPED: ${REQUIRES} is missing")
   return()
 endif()
-# EMULATOR, in a cross build: the command that runs the target's programs,
-# its words separated by '|'.
+# The emulator's words come separated by '|'.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(COMMAND ${emulator} "${PROGRAM}" RESULT_VARIABLE status OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
