@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/target_program.h"
+
 namespace {
 
 struct run_result {
@@ -40,11 +42,15 @@ run_result run_selftest(const std::vector<std::string>& environment) {
     std::vector<std::string> owned = environment;
     for (std::string& variable : owned) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string path = ZTIME_SELFTEST_PATH;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> command = ztime::testing::target_command(ZTIME_SELFTEST_PATH);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string& path = command.front();
 
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned =
+        ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_ends[1]);
     if (spawned != 0) {
