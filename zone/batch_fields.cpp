@@ -1,0 +1,256 @@
+// Many instants to local readings: the type lookup, the calendar over a
+// block, and the stores into compact fields or tm records.
+#if defined(__GNUC__) && !defined(__clang__)
+// The calendar pass is written for the vectoriser, which -O2 runs only in
+// its cheapest mode.
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
+#include "zone/batch.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "zone/calendar.h"
+#include "zone/conversions.h"
+#include "zone/transition_index.h"
+
+namespace ztime {
+
+static_assert(sizeof(local_fields) == 16, "a reading packs into four words");
+static_assert(offsetof(local_fields, yday) == 8 && offsetof(local_fields, utc_offset) == 12,
+              "the words' layout is the record's");
+
+namespace {
+
+constexpr std::uint32_t SECONDS_PER_DAY = 86400;
+// The day count of the calendar pass: days from 1970 plus the calendar's
+// shift, less the lift's days, which the lifted offset brings back.
+constexpr std::uint32_t DAY_BASE = std::uint32_t(calendar::SMALL_SHIFT_DAYS) - 24856u;
+
+// The calendar of one reading from an instant and its lifted offset, as
+// split_instant makes it for a rule set without leap records; calendar.h's
+// civil_from_small_days in 32-bit lanes. Inlined into each target's loop.
+__attribute__((always_inline)) inline void fields_of_one(std::uint32_t instant,
+                                                         std::uint32_t lifted_offset,
+                                                         std::uint32_t type_word,
+                                                         std::uint32_t* words) {
+    std::uint32_t instant_days = instant / SECONDS_PER_DAY;
+    std::uint32_t instant_second = instant - instant_days * SECONDS_PER_DAY;
+    std::uint32_t offset_days = lifted_offset / SECONDS_PER_DAY;
+    std::uint32_t offset_second = lifted_offset - offset_days * SECONDS_PER_DAY;
+    std::uint32_t second_of_day = instant_second + offset_second;
+    std::uint32_t carry = second_of_day >= SECONDS_PER_DAY ? 1 : 0;
+    second_of_day -= carry * SECONDS_PER_DAY;
+    std::uint32_t n = instant_days + offset_days + carry + DAY_BASE;
+
+    std::uint32_t n1 = 4 * n + 3;
+    std::uint32_t century = n1 / 146097;
+    std::uint32_t day_of_century = (n1 - century * 146097) / 4;
+    std::uint32_t n2 = 4 * day_of_century + 3;
+    std::uint64_t p2 = std::uint64_t(2939745) * n2;
+    std::uint32_t year_of_century = std::uint32_t(p2 >> 32);
+    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;
+    std::uint32_t leap_test = year_of_century != 0 ? year_of_century : century;
+    std::uint32_t is_leap = (leap_test & 3) == 0 ? 1 : 0;
+    std::uint32_t march_year =
+        100 * century + year_of_century - 400 * calendar::SMALL_SHIFT_CYCLES;
+
+    std::uint32_t n3 = 2141 * day_of_year + 197913;
+    std::uint32_t month = n3 >> 16;
+    std::uint32_t mday = (n3 & 0xffff) / 2141 + 1;
+    std::uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
+    std::uint32_t year = march_year + january_or_february;
+    // Month 1-12: March to December are 3-12, January and February 13-14.
+    month -= january_or_february * 12;
+    std::uint32_t yday = january_or_february != 0 ? day_of_year - 306 : day_of_year + 59 + is_leap;
+    std::uint32_t wday = (n + 3) % 7;
+
+    std::uint32_t hour = second_of_day / 3600;
+    std::uint32_t second_of_hour = second_of_day - hour * 3600;
+    std::uint32_t minute = second_of_hour / 60;
+    std::uint32_t second = second_of_hour - minute * 60;
+
+    words[0] = (year & 0xffff) | month << 16 | mday << 24;
+    words[1] = hour | minute << 8 | second << 16 | wday << 24;
+    words[2] = yday | type_word;
+    words[3] = lifted_offset - OFFSET_LIFT;
+}
+
+__attribute__((always_inline)) inline void fields_loop(const time_t* instants,
+                                                       const std::uint32_t* lifted_offsets,
+                                                       const std::uint32_t* type_words,
+                                                       std::size_t count, field_words* words) {
+    for (std::size_t i = 0; i < count; ++i) {
+        fields_of_one(instants[i], lifted_offsets[i], type_words[i], words[i]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZTIME_BATCH_AVX2 1
+// The same loop with eight lanes; chosen at run time, same answers.
+__attribute__((target("avx2"))) void fields_avx2(const time_t* instants,
+                                                 const std::uint32_t* lifted_offsets,
+                                                 const std::uint32_t* type_words,
+                                                 std::size_t count, field_words* words) {
+    fields_loop(instants, lifted_offsets, type_words, count, words);
+}
+#endif
+
+// The reading of one instant as to_local makes it, in the compact form; 1
+// when its year does not fit. For leap records and the widest offsets.
+int single_fields(const zone_rules& rules, time_t instant, local_fields* result) {
+    tm record;
+    int type_index = type_index_at(rules, instant);
+    const local_time_type& type = rules.types[type_index];
+    tm* converted = split_instant(instant, type.utc_offset, rules, &record);
+    local_fields fields{};
+    fields.type_index = std::uint8_t(type_index);
+    fields.is_dst = std::uint8_t(type.is_dst);
+    fields.utc_offset = type.utc_offset;
+    int refused = converted == nullptr || record.tm_year + 1900 > INT16_MAX ||
+                  record.tm_year + 1900 < INT16_MIN + 1;
+    if (refused) {
+        fields.year = INT16_MIN;
+    } else {
+        fields.year = std::int16_t(record.tm_year + 1900);
+        fields.month = std::uint8_t(record.tm_mon + 1);
+        fields.mday = std::uint8_t(record.tm_mday);
+        fields.hour = std::uint8_t(record.tm_hour);
+        fields.minute = std::uint8_t(record.tm_min);
+        fields.second = std::uint8_t(record.tm_sec);
+        fields.wday = std::uint8_t(record.tm_wday);
+        fields.yday = std::uint16_t(record.tm_yday);
+    }
+    *result = fields;
+    return refused;
+}
+
+// The block's readings as words: the types, then the calendar.
+void block_words(const zone_rules& rules, const time_t* instants, std::size_t count,
+                 field_words* words) {
+    std::uint32_t lifted_offsets[BATCH_BLOCK];
+    std::uint32_t type_words[BATCH_BLOCK];
+    find_block_types(rules, instants, count, lifted_offsets, type_words);
+    fields_of_block(instants, lifted_offsets, type_words, count, words);
+}
+
+}  // namespace
+
+bool fits_block_pass(const zone_rules& rules) {
+    if (rules.leap_count > 0) return false;
+    if (index_in_force(rules)) return rules.index.max_offset <= MAX_LIFTED_OFFSET;
+    for (int t = 0; t < rules.type_count; ++t) {
+        if (rules.types[t].utc_offset > MAX_LIFTED_OFFSET) return false;
+    }
+    return true;
+}
+
+void find_block_types(const zone_rules& rules, const time_t* instants, std::size_t count,
+                      std::uint32_t* lifted_offsets, std::uint32_t* type_words) {
+    const bool indexed = index_in_force(rules);
+    for (std::size_t i = 0; i < count; ++i) {
+        int type_index;
+        if (indexed) {
+            int through = transitions_through_flat(rules, instants[i]);
+            int previous = rules.transition_types[through > 0 ? through - 1 : 0];
+            type_index = through > 0 ? previous : rules.default_type;
+        } else {
+            type_index = type_index_by_search(rules, instants[i]);
+        }
+        const local_time_type& type = rules.types[type_index];
+        lifted_offsets[i] = std::uint32_t(type.utc_offset) + OFFSET_LIFT;
+        type_words[i] = std::uint32_t(type_index) << 16 | std::uint32_t(type.is_dst) << 24;
+    }
+}
+
+void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets,
+                     const std::uint32_t* type_words, std::size_t count, field_words* words) {
+#if ZTIME_BATCH_AVX2
+    if (__builtin_cpu_supports("avx2")) {
+        fields_avx2(instants, lifted_offsets, type_words, count, words);
+        return;
+    }
+#endif
+    fields_portable(instants, lifted_offsets, type_words, count, words);
+}
+
+void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
+                     const std::uint32_t* type_words, std::size_t count, field_words* words) {
+    fields_loop(instants, lifted_offsets, type_words, count, words);
+}
+
+local_fields fields_from_words(const field_words& words) {
+    local_fields fields;
+    fields.year = std::int16_t(words[0] & 0xffff);
+    fields.month = std::uint8_t(words[0] >> 16);
+    fields.mday = std::uint8_t(words[0] >> 24);
+    fields.hour = std::uint8_t(words[1]);
+    fields.minute = std::uint8_t(words[1] >> 8);
+    fields.second = std::uint8_t(words[1] >> 16);
+    fields.wday = std::uint8_t(words[1] >> 24);
+    fields.yday = std::uint16_t(words[2] & 0xffff);
+    fields.type_index = std::uint8_t(words[2] >> 16);
+    fields.is_dst = std::uint8_t(words[2] >> 24);
+    fields.utc_offset = std::int32_t(words[3]);
+    return fields;
+}
+
+std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std::size_t count,
+                            local_fields* results) {
+    if (!fits_block_pass(rules)) {
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            refused += std::size_t(single_fields(rules, instants[i], &results[i]));
+        }
+        return refused;
+    }
+    field_words words[BATCH_BLOCK];
+    for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
+        std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
+        block_words(rules, instants + done, block, words);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(static_cast<void*>(results + done), words, block * sizeof(local_fields));
+#else
+        for (std::size_t i = 0; i < block; ++i) results[done + i] = fields_from_words(words[i]);
+#endif
+    }
+    return 0;
+}
+
+std::size_t local_records_of(const zone_rules& rules, const time_t* instants, std::size_t count,
+                             tm* results) {
+    if (!fits_block_pass(rules)) {
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            refused += to_local(rules, instants[i], &results[i]) == nullptr ? 1 : 0;
+        }
+        return refused;
+    }
+    field_words words[BATCH_BLOCK];
+    for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
+        std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
+        block_words(rules, instants + done, block, words);
+        tm* out = results + done;
+        for (std::size_t i = 0; i < block; ++i) {
+            const std::uint32_t* word = words[i];
+            tm& record = out[i];
+            record.tm_sec = int(word[1] >> 16 & 0xff);
+            record.tm_min = int(word[1] >> 8 & 0xff);
+            record.tm_hour = int(word[1] & 0xff);
+            record.tm_mday = int(word[0] >> 24);
+            record.tm_mon = int(word[0] >> 16 & 0xff) - 1;
+            record.tm_year = int(word[0] & 0xffff) - 1900;
+            record.tm_wday = int(word[1] >> 24);
+            record.tm_yday = int(word[2] & 0xffff);
+            record.tm_isdst = int(word[2] >> 24);
+            const int type_index = int(word[2] >> 16 & 0xff);
+            record.tm_zone_name = rules.abbrevs + rules.types[type_index].abbrev_index;
+            record.tm_utc_offset = int(word[3]);
+        }
+    }
+    return 0;
+}
+
+}  // namespace ztime
