@@ -132,26 +132,29 @@ inline void copy_exact(char* destination, const char* source, std::size_t n) {
 }
 
 // One reading's text from its words, into a slot with room for it.
-inline void write_numeric(const numeric_plan& plan, const field_words& words, char* slot) {
+inline void write_numeric(const numeric_plan& plan, const block_words& words, std::size_t i,
+                          char* slot) {
     const std::size_t size = plan.length + 1;
     if (size >= 8) {
         copy_exact(slot, plan.text, size);
     } else {
         std::memcpy(slot, plan.text, size);
     }
-    const std::uint32_t year = words[0] & 0xffff;
-    const std::uint32_t mday = words[0] >> 24;
-    const std::uint32_t yday = (words[2] & 0xffff) + 1;
+    const std::uint32_t w0 = words.word[0][i];
+    const std::uint32_t w1 = words.word[1][i];
+    const std::uint32_t year = w0 & 0xffff;
+    const std::uint32_t mday = w0 >> 24;
+    const std::uint32_t yday = (words.word[2][i] & 0xffff) + 1;
     const std::uint32_t century = year / 100;
     std::uint32_t values[10];
     values[int(place_value::century)] = century;
     values[int(place_value::year_in_century)] = year - century * 100;
-    values[int(place_value::month)] = words[0] >> 16 & 0xff;
+    values[int(place_value::month)] = w0 >> 16 & 0xff;
     values[int(place_value::mday)] = mday;
     values[int(place_value::mday_blank)] = mday < 10 ? 100 + mday : mday;
-    values[int(place_value::hour)] = words[1] & 0xff;
-    values[int(place_value::minute)] = words[1] >> 8 & 0xff;
-    values[int(place_value::second)] = words[1] >> 16 & 0xff;
+    values[int(place_value::hour)] = w1 & 0xff;
+    values[int(place_value::minute)] = w1 >> 8 & 0xff;
+    values[int(place_value::second)] = w1 >> 16 & 0xff;
     values[int(place_value::yday_hundreds)] = yday / 100;
     values[int(place_value::yday_rest)] = yday % 100;
     for (int k = 0; k < plan.place_count; ++k) {
@@ -175,18 +178,17 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
                          plan.length + 1 <= stride;
     std::size_t failed = 0;
     if (numeric) {
-        field_words words[BATCH_BLOCK];
-        std::uint32_t lifted_offsets[BATCH_BLOCK];
-        std::uint32_t type_words[BATCH_BLOCK];
+        type_lookup lookup;
+        prepare_type_lookup(rules, count, &lookup);
+        block_words words;
         // An empty text is a format result of 0.
         const std::size_t result = plan.length;
         for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
             std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-            find_block_types(rules, instants + done, block, lifted_offsets, type_words);
-            fields_of_block(instants + done, lifted_offsets, type_words, block, words);
+            words_of_block(lookup, instants + done, block, &words);
             char* slot = buffer + done * stride;
             for (std::size_t i = 0; i < block; ++i, slot += stride) {
-                write_numeric(plan, words[i], slot);
+                write_numeric(plan, words, i, slot);
                 if (lengths != nullptr) lengths[done + i] = result;
             }
         }

@@ -21,7 +21,7 @@ bool refused(std::size_t count, const void* input, const void* output) {
 }
 
 // UTC readings of a block as words: offset 0, type 0, no daylight saving.
-void utc_block_words(const time_t* instants, std::size_t count, field_words* words) {
+void utc_block_words(const time_t* instants, std::size_t count, block_words* words) {
     std::uint32_t lifted_offsets[BATCH_BLOCK];
     std::uint32_t type_words[BATCH_BLOCK] = {};
     for (std::size_t i = 0; i < count; ++i) lifted_offsets[i] = OFFSET_LIFT;
@@ -44,21 +44,23 @@ std::size_t batch_to_local_fields(const zone& local_zone, const time_t* instants
 
 void batch_to_utc(const time_t* instants, std::size_t count, tm* results) {
     if (refused(count, instants, results)) return;
-    field_words words[BATCH_BLOCK];
+    block_words words;
+    local_fields fields[BATCH_BLOCK];
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        utc_block_words(instants + done, block, words);
+        utc_block_words(instants + done, block, &words);
+        store_fields(words, block, fields);
         for (std::size_t i = 0; i < block; ++i) {
-            const local_fields fields = fields_from_words(words[i]);
+            const local_fields& field = fields[i];
             tm& record = results[done + i];
-            record.tm_sec = fields.second;
-            record.tm_min = fields.minute;
-            record.tm_hour = fields.hour;
-            record.tm_mday = fields.mday;
-            record.tm_mon = fields.month - 1;
-            record.tm_year = fields.year - 1900;
-            record.tm_wday = fields.wday;
-            record.tm_yday = fields.yday;
+            record.tm_sec = field.second;
+            record.tm_min = field.minute;
+            record.tm_hour = field.hour;
+            record.tm_mday = field.mday;
+            record.tm_mon = field.month - 1;
+            record.tm_year = field.year - 1900;
+            record.tm_wday = field.wday;
+            record.tm_yday = field.yday;
             record.tm_isdst = 0;
             record.tm_zone_name = UTC_NAME;
             record.tm_utc_offset = 0;
@@ -68,11 +70,11 @@ void batch_to_utc(const time_t* instants, std::size_t count, tm* results) {
 
 void batch_to_utc_fields(const time_t* instants, std::size_t count, local_fields* results) {
     if (refused(count, instants, results)) return;
-    field_words words[BATCH_BLOCK];
+    block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        utc_block_words(instants + done, block, words);
-        for (std::size_t i = 0; i < block; ++i) results[done + i] = fields_from_words(words[i]);
+        utc_block_words(instants + done, block, &words);
+        store_fields(words, block, results + done);
     }
 }
 

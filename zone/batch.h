@@ -48,30 +48,58 @@ constexpr int MAX_LIFTED_OFFSET = int(4294967295u - OFFSET_LIFT);
 // whose offset passes MAX_LIFTED_OFFSET.
 bool fits_block_pass(const zone_rules& rules);
 
+// What the type pass needs of a rule set for one call. For a call with
+// many instants beside the rule set's transitions, a table is made first:
+// entry k holds the time of transition k (2^32 for k = transition_count,
+// later than every instant) and the words of the type in force after k
+// transitions (the type word at bit 32, the lifted offset below). With the
+// end marked, a lookup is the index and two steps without a test of the
+// count, and the answer one load.
+struct type_lookup {
+    const zone_rules* rules;
+    bool indexed;  // the rule set's index is in force
+    bool tabled;   // the table is filled
+    struct entry {
+        std::uint64_t time;
+        std::uint64_t words;
+    };
+    entry table[MAX_TRANSITIONS + 1];
+};
+
+// For a call of count instants under rules, which must fit_block_pass.
+void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup);
+
 // The type of each instant of a block: lifted_offsets[i] its offset plus
 // OFFSET_LIFT, type_words[i] its index at bit 16 and its daylight flag at
-// bit 24, as local_fields holds them in its third word. For a rule set
-// that fits_block_pass.
-void find_block_types(const zone_rules& rules, const time_t* instants, std::size_t count,
+// bit 24, as local_fields holds them in its third word.
+void find_block_types(const type_lookup& lookup, const time_t* instants, std::size_t count,
                       std::uint32_t* lifted_offsets, std::uint32_t* type_words);
 
-// local_fields as four 32-bit words, in the order of its bytes on a
-// little-endian machine.
-using field_words = std::uint32_t[4];
+// The readings of a block as four columns of words: word[w][i] is word w
+// of reading i, the words in the order of local_fields' bytes on a
+// little-endian machine (year, month and day; hour, minute, second and
+// weekday; day of the year, type index and flag; offset).
+struct block_words {
+    std::uint32_t word[4][BATCH_BLOCK];
+};
 
 // The readings of a block (count <= BATCH_BLOCK) from each instant and its
 // lifted offset, without leap seconds; type_words as find_block_types
 // gives them.
 void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets,
-                     const std::uint32_t* type_words, std::size_t count, field_words* words);
+                     const std::uint32_t* type_words, std::size_t count, block_words* words);
 
 // fields_of_block's loop without the run-time choice of vector lanes: the
 // tests hold the two to the same answers.
 void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
-                     const std::uint32_t* type_words, std::size_t count, field_words* words);
+                     const std::uint32_t* type_words, std::size_t count, block_words* words);
 
-// The words of one reading as fields.
-local_fields fields_from_words(const field_words& words);
+// The block's first count readings into results.
+void store_fields(const block_words& words, std::size_t count, local_fields* results);
+
+// The block's readings of a whole call: the type pass, then the calendar.
+void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
+                    block_words* words);
 
 // Whole arrays under rules: what batch_to_local_fields and batch_to_local
 // return.

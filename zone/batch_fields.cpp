@@ -16,6 +16,11 @@
 #include "zone/conversions.h"
 #include "zone/transition_index.h"
 
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <emmintrin.h>
+#define ZTIME_BATCH_SSE2 1
+#endif
+
 namespace ztime {
 
 static_assert(sizeof(local_fields) == 16, "a reading packs into four words");
@@ -29,13 +34,21 @@ constexpr std::uint32_t SECONDS_PER_DAY = 86400;
 // shift, less the lift's days, which the lifted offset brings back.
 constexpr std::uint32_t DAY_BASE = std::uint32_t(calendar::SMALL_SHIFT_DAYS) - 24856u;
 
+std::uint32_t lifted_offset_of(const zone_rules& rules, int type_index) {
+    return std::uint32_t(rules.types[type_index].utc_offset) + OFFSET_LIFT;
+}
+
+std::uint32_t type_word_of(const zone_rules& rules, int type_index) {
+    return std::uint32_t(type_index) << 16 | std::uint32_t(rules.types[type_index].is_dst) << 24;
+}
+
 // The calendar of one reading from an instant and its lifted offset, as
 // split_instant makes it for a rule set without leap records; calendar.h's
 // civil_from_small_days in 32-bit lanes. Inlined into each target's loop.
 __attribute__((always_inline)) inline void fields_of_one(std::uint32_t instant,
                                                          std::uint32_t lifted_offset,
                                                          std::uint32_t type_word,
-                                                         std::uint32_t* words) {
+                                                         block_words* words, std::size_t i) {
     std::uint32_t instant_days = instant / SECONDS_PER_DAY;
     std::uint32_t instant_second = instant - instant_days * SECONDS_PER_DAY;
     std::uint32_t offset_days = lifted_offset / SECONDS_PER_DAY;
@@ -59,7 +72,11 @@ __attribute__((always_inline)) inline void fields_of_one(std::uint32_t instant,
 
     std::uint32_t n3 = 2141 * day_of_year + 197913;
     std::uint32_t month = n3 >> 16;
-    std::uint32_t mday = (n3 & 0xffff) / 2141 + 1;
+    // x / 2141 for x below 2^16, and below x / 3600 for x below 86400 and
+    // x / 60 for x below 3600, as one 32-bit product and a shift each
+    // (checked over every x): the lanes have no 32-bit high product.
+    std::uint32_t mday = ((n3 & 0xffff) * 31345) >> 26;
+    mday += 1;
     std::uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
     std::uint32_t year = march_year + january_or_february;
     // Month 1-12: March to December are 3-12, January and February 13-14.
@@ -67,33 +84,40 @@ __attribute__((always_inline)) inline void fields_of_one(std::uint32_t instant,
     std::uint32_t yday = january_or_february != 0 ? day_of_year - 306 : day_of_year + 59 + is_leap;
     std::uint32_t wday = (n + 3) % 7;
 
-    std::uint32_t hour = second_of_day / 3600;
+    std::uint32_t hour = (second_of_day * 37283) >> 27;
     std::uint32_t second_of_hour = second_of_day - hour * 3600;
-    std::uint32_t minute = second_of_hour / 60;
+    std::uint32_t minute = (second_of_hour * 2185) >> 17;
     std::uint32_t second = second_of_hour - minute * 60;
 
-    words[0] = (year & 0xffff) | month << 16 | mday << 24;
-    words[1] = hour | minute << 8 | second << 16 | wday << 24;
-    words[2] = yday | type_word;
-    words[3] = lifted_offset - OFFSET_LIFT;
+    words->word[0][i] = (year & 0xffff) | month << 16 | mday << 24;
+    words->word[1][i] = hour | minute << 8 | second << 16 | wday << 24;
+    words->word[2][i] = yday | type_word;
+    words->word[3][i] = lifted_offset - OFFSET_LIFT;
 }
 
 __attribute__((always_inline)) inline void fields_loop(const time_t* instants,
                                                        const std::uint32_t* lifted_offsets,
                                                        const std::uint32_t* type_words,
-                                                       std::size_t count, field_words* words) {
+                                                       std::size_t count, block_words* words) {
     for (std::size_t i = 0; i < count; ++i) {
-        fields_of_one(instants[i], lifted_offsets[i], type_words[i], words[i]);
+        fields_of_one(instants[i], lifted_offsets[i], type_words[i], words, i);
     }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZTIME_BATCH_AVX2 1
+// Sixteen lanes where the machine has them: half the instructions.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void fields_avx512(
+    const time_t* instants, const std::uint32_t* lifted_offsets, const std::uint32_t* type_words,
+    std::size_t count, block_words* words) {
+    fields_loop(instants, lifted_offsets, type_words, count, words);
+}
+
 // The same loop with eight lanes; chosen at run time, same answers.
 __attribute__((target("avx2"))) void fields_avx2(const time_t* instants,
                                                  const std::uint32_t* lifted_offsets,
                                                  const std::uint32_t* type_words,
-                                                 std::size_t count, field_words* words) {
+                                                 std::size_t count, block_words* words) {
     fields_loop(instants, lifted_offsets, type_words, count, words);
 }
 #endif
@@ -127,15 +151,6 @@ int single_fields(const zone_rules& rules, time_t instant, local_fields* result)
     return refused;
 }
 
-// The block's readings as words: the types, then the calendar.
-void block_words(const zone_rules& rules, const time_t* instants, std::size_t count,
-                 field_words* words) {
-    std::uint32_t lifted_offsets[BATCH_BLOCK];
-    std::uint32_t type_words[BATCH_BLOCK];
-    find_block_types(rules, instants, count, lifted_offsets, type_words);
-    fields_of_block(instants, lifted_offsets, type_words, count, words);
-}
-
 }  // namespace
 
 bool fits_block_pass(const zone_rules& rules) {
@@ -147,27 +162,75 @@ bool fits_block_pass(const zone_rules& rules) {
     return true;
 }
 
-void find_block_types(const zone_rules& rules, const time_t* instants, std::size_t count,
+void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup) {
+    lookup->rules = &rules;
+    lookup->indexed = index_in_force(rules);
+    // Worth it when the instants outnumber the transitions.
+    lookup->tabled = lookup->indexed && count >= std::size_t(rules.transition_count) + 64;
+    if (!lookup->tabled) return;
+    const int count_of_transitions = rules.transition_count;
+    for (int k = 0; k <= count_of_transitions; ++k) {
+        const int type_index = k > 0 ? rules.transition_types[k - 1] : rules.default_type;
+        type_lookup::entry& entry = lookup->table[k];
+        entry.time = k < count_of_transitions ? rules.transition_times[k] : std::uint64_t(1) << 32;
+        entry.words = std::uint64_t(type_word_of(rules, type_index)) << 32 |
+                      lifted_offset_of(rules, type_index);
+    }
+}
+
+void find_block_types(const type_lookup& lookup, const time_t* instants, std::size_t count,
                       std::uint32_t* lifted_offsets, std::uint32_t* type_words) {
-    const bool indexed = index_in_force(rules);
+    const zone_rules& rules = *lookup.rules;
+    if (lookup.tabled) {
+        const type_lookup::entry* table = lookup.table;
+        for (std::size_t i = 0; i < count; ++i) {
+            const time_t instant = instants[i];
+            const std::uint16_t* first =
+                rules.index.first_at_or_after + (instant >> INDEX_BUCKET_BITS);
+            const int lo = first[0];
+            const int hi = first[1];
+            // The first transition at or after the bucket's start, and the
+            // one after: past the bucket's own they are later than the
+            // instant (the marked end too), so both steps may be taken.
+            int through = lo + int(instant >= table[lo].time);
+            through += int(instant >= table[through].time);
+            if (hi - lo > 2) through = transitions_through(rules, instant);
+            const std::uint64_t words = table[through].words;
+            lifted_offsets[i] = std::uint32_t(words);
+            type_words[i] = std::uint32_t(words >> 32);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         int type_index;
-        if (indexed) {
+        if (lookup.indexed) {
             int through = transitions_through_flat(rules, instants[i]);
             int previous = rules.transition_types[through > 0 ? through - 1 : 0];
             type_index = through > 0 ? previous : rules.default_type;
         } else {
             type_index = type_index_by_search(rules, instants[i]);
         }
-        const local_time_type& type = rules.types[type_index];
-        lifted_offsets[i] = std::uint32_t(type.utc_offset) + OFFSET_LIFT;
-        type_words[i] = std::uint32_t(type_index) << 16 | std::uint32_t(type.is_dst) << 24;
+        lifted_offsets[i] = lifted_offset_of(rules, type_index);
+        type_words[i] = type_word_of(rules, type_index);
     }
 }
 
+void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
+                    block_words* words) {
+    std::uint32_t lifted_offsets[BATCH_BLOCK];
+    std::uint32_t type_words[BATCH_BLOCK];
+    find_block_types(lookup, instants, count, lifted_offsets, type_words);
+    fields_of_block(instants, lifted_offsets, type_words, count, words);
+}
+
 void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets,
-                     const std::uint32_t* type_words, std::size_t count, field_words* words) {
+                     const std::uint32_t* type_words, std::size_t count, block_words* words) {
 #if ZTIME_BATCH_AVX2
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq")) {
+        fields_avx512(instants, lifted_offsets, type_words, count, words);
+        return;
+    }
     if (__builtin_cpu_supports("avx2")) {
         fields_avx2(instants, lifted_offsets, type_words, count, words);
         return;
@@ -177,24 +240,47 @@ void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets
 }
 
 void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
-                     const std::uint32_t* type_words, std::size_t count, field_words* words) {
+                     const std::uint32_t* type_words, std::size_t count, block_words* words) {
     fields_loop(instants, lifted_offsets, type_words, count, words);
 }
 
-local_fields fields_from_words(const field_words& words) {
-    local_fields fields;
-    fields.year = std::int16_t(words[0] & 0xffff);
-    fields.month = std::uint8_t(words[0] >> 16);
-    fields.mday = std::uint8_t(words[0] >> 24);
-    fields.hour = std::uint8_t(words[1]);
-    fields.minute = std::uint8_t(words[1] >> 8);
-    fields.second = std::uint8_t(words[1] >> 16);
-    fields.wday = std::uint8_t(words[1] >> 24);
-    fields.yday = std::uint16_t(words[2] & 0xffff);
-    fields.type_index = std::uint8_t(words[2] >> 16);
-    fields.is_dst = std::uint8_t(words[2] >> 24);
-    fields.utc_offset = std::int32_t(words[3]);
-    return fields;
+void store_fields(const block_words& words, std::size_t count, local_fields* results) {
+    std::size_t i = 0;
+#if ZTIME_BATCH_SSE2
+    // Four readings at a time: the four columns' words transposed.
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words.word[0] + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words.word[1] + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words.word[2] + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words.word[3] + i));
+        const __m128i ab_low = _mm_unpacklo_epi32(a, b);
+        const __m128i ab_high = _mm_unpackhi_epi32(a, b);
+        const __m128i cd_low = _mm_unpacklo_epi32(c, d);
+        const __m128i cd_high = _mm_unpackhi_epi32(c, d);
+        __m128i* out = reinterpret_cast<__m128i*>(results + i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi64(ab_low, cd_low));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi64(ab_low, cd_low));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi64(ab_high, cd_high));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi64(ab_high, cd_high));
+    }
+#endif
+    for (; i < count; ++i) {
+        local_fields& fields = results[i];
+        const std::uint32_t w0 = words.word[0][i];
+        const std::uint32_t w1 = words.word[1][i];
+        const std::uint32_t w2 = words.word[2][i];
+        fields.year = std::int16_t(w0 & 0xffff);
+        fields.month = std::uint8_t(w0 >> 16);
+        fields.mday = std::uint8_t(w0 >> 24);
+        fields.hour = std::uint8_t(w1);
+        fields.minute = std::uint8_t(w1 >> 8);
+        fields.second = std::uint8_t(w1 >> 16);
+        fields.wday = std::uint8_t(w1 >> 24);
+        fields.yday = std::uint16_t(w2 & 0xffff);
+        fields.type_index = std::uint8_t(w2 >> 16);
+        fields.is_dst = std::uint8_t(w2 >> 24);
+        fields.utc_offset = std::int32_t(words.word[3][i]);
+    }
 }
 
 std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std::size_t count,
@@ -206,15 +292,13 @@ std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std
         }
         return refused;
     }
-    field_words words[BATCH_BLOCK];
+    type_lookup lookup;
+    prepare_type_lookup(rules, count, &lookup);
+    block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        block_words(rules, instants + done, block, words);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        std::memcpy(static_cast<void*>(results + done), words, block * sizeof(local_fields));
-#else
-        for (std::size_t i = 0; i < block; ++i) results[done + i] = fields_from_words(words[i]);
-#endif
+        words_of_block(lookup, instants + done, block, &words);
+        store_fields(words, block, results + done);
     }
     return 0;
 }
@@ -228,26 +312,29 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
         }
         return refused;
     }
-    field_words words[BATCH_BLOCK];
+    type_lookup lookup;
+    prepare_type_lookup(rules, count, &lookup);
+    block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        block_words(rules, instants + done, block, words);
+        words_of_block(lookup, instants + done, block, &words);
         tm* out = results + done;
         for (std::size_t i = 0; i < block; ++i) {
-            const std::uint32_t* word = words[i];
+            const std::uint32_t w0 = words.word[0][i];
+            const std::uint32_t w1 = words.word[1][i];
+            const std::uint32_t w2 = words.word[2][i];
             tm& record = out[i];
-            record.tm_sec = int(word[1] >> 16 & 0xff);
-            record.tm_min = int(word[1] >> 8 & 0xff);
-            record.tm_hour = int(word[1] & 0xff);
-            record.tm_mday = int(word[0] >> 24);
-            record.tm_mon = int(word[0] >> 16 & 0xff) - 1;
-            record.tm_year = int(word[0] & 0xffff) - 1900;
-            record.tm_wday = int(word[1] >> 24);
-            record.tm_yday = int(word[2] & 0xffff);
-            record.tm_isdst = int(word[2] >> 24);
-            const int type_index = int(word[2] >> 16 & 0xff);
-            record.tm_zone_name = rules.abbrevs + rules.types[type_index].abbrev_index;
-            record.tm_utc_offset = int(word[3]);
+            record.tm_sec = int(w1 >> 16 & 0xff);
+            record.tm_min = int(w1 >> 8 & 0xff);
+            record.tm_hour = int(w1 & 0xff);
+            record.tm_mday = int(w0 >> 24);
+            record.tm_mon = int(w0 >> 16 & 0xff) - 1;
+            record.tm_year = int(w0 & 0xffff) - 1900;
+            record.tm_wday = int(w1 >> 24);
+            record.tm_yday = int(w2 & 0xffff);
+            record.tm_isdst = int(w2 >> 24);
+            record.tm_zone_name = rules.abbrevs + rules.types[w2 >> 16 & 0xff].abbrev_index;
+            record.tm_utc_offset = int(words.word[3][i]);
         }
     }
     return 0;

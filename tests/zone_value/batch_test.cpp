@@ -268,8 +268,8 @@ TEST(batch, vector_lanes_give_the_portable_words) {
     std::vector<time_t> instants(ztime::BATCH_BLOCK);
     std::vector<std::uint32_t> offsets(ztime::BATCH_BLOCK);
     std::vector<std::uint32_t> type_words(ztime::BATCH_BLOCK);
-    static ztime::field_words chosen[ztime::BATCH_BLOCK];
-    static ztime::field_words portable[ztime::BATCH_BLOCK];
+    static ztime::block_words chosen;
+    static ztime::block_words portable;
     for (int round = 0; round < 2000; ++round) {
         for (std::size_t i = 0; i < ztime::BATCH_BLOCK; ++i) {
             instants[i] = time_t(random());
@@ -278,9 +278,12 @@ TEST(batch, vector_lanes_give_the_portable_words) {
             type_words[i] = std::uint32_t(random() % 256) << 16 | std::uint32_t(random() % 2) << 24;
         }
         const std::size_t count = ztime::BATCH_BLOCK - std::size_t(round % 9);
-        ztime::fields_of_block(instants.data(), offsets.data(), type_words.data(), count, chosen);
-        ztime::fields_portable(instants.data(), offsets.data(), type_words.data(), count, portable);
-        ASSERT_EQ(std::memcmp(chosen, portable, count * sizeof(ztime::field_words)), 0);
+        ztime::fields_of_block(instants.data(), offsets.data(), type_words.data(), count, &chosen);
+        ztime::fields_portable(instants.data(), offsets.data(), type_words.data(), count, &portable);
+        for (const auto& column : {0, 1, 2, 3}) {
+            ASSERT_EQ(std::memcmp(chosen.word[column], portable.word[column],
+                                  count * sizeof(std::uint32_t)), 0);
+        }
     }
 }
 
