@@ -111,7 +111,8 @@ bool parse_int(const char* text, int* value) {
 }
 
 int for_each_instant(const invocation& call, std::size_t first,
-                     int (*each_instant)(const invocation& call, time_t instant)) {
+                     int (*each_instant)(const invocation& call, time_t instant),
+                     batch_handler each_batch) {
     int status = STATUS_OK;
     time_t instant;
     if (call.arguments.size() > first) {
@@ -127,20 +128,54 @@ int for_each_instant(const invocation& call, std::size_t first,
         }
         return status;
     }
+    std::vector<time_t> pending;
+    auto hand_over = [&] {
+        if (!pending.empty()) status = worse(status, each_batch(call, pending.data(), pending.size()));
+        pending.clear();
+    };
     std::string line;
     for (long number = 1; read_line(&line); ++number) {
         std::string text = trimmed(line);
         if (text.empty()) continue;
         if (!parse_instant(text.c_str(), &instant)) {
+            if (each_batch != nullptr) hand_over();
             status = worse(status,
                            complain(call.subcommand,
                                     "line %ld: '%s' is not an instant (0 to 4294967295, or now)",
                                     number, text.c_str()));
             continue;
         }
-        status = worse(status, each_instant(call, instant));
+        if (each_batch == nullptr) {
+            status = worse(status, each_instant(call, instant));
+            continue;
+        }
+        pending.push_back(instant);
+        if (pending.size() == INPUT_BATCH) hand_over();
     }
+    if (each_batch != nullptr) hand_over();
     return status;
+}
+
+const zone* reading_zone(const invocation& call) {
+    static zone readings;
+    if (!call.utc) {
+        // localtime's selection, then its rule set.
+        time_t first = 0;
+        ztime::localtime(&first);
+        rules_of(readings) = local_rules;
+        return &readings;
+    }
+    time_t first = 0;
+    ztime::gmtime(&first);
+    // gmtime splits with offset 0 and names the first abbreviation; a zone
+    // value reads the same from a rule set of that one type.
+    const local_time_type& type = utc_rules.types[0];
+    if (utc_rules.transition_count != 0 || utc_rules.type_count != 1 || type.utc_offset != 0 ||
+        type.is_dst != 0 || type.abbrev_index != 0) {
+        return nullptr;
+    }
+    rules_of(readings) = utc_rules;
+    return &readings;
 }
 
 void print_reading(time_t instant, const tm& reading) {

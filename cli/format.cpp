@@ -58,11 +58,37 @@ int format_one(const invocation& call, time_t instant) {
     return STATUS_OK;
 }
 
+// Many lines of standard input: the texts in one batch call, each in a
+// slot of FORMAT_ROOM bytes. A slot whose text did not come out (too long,
+// or %s without an instant) goes through format_one, which says why. With
+// --utc the one-at-a-time path stays: strftime's %s is local time there.
+int format_batch(const invocation& call, const time_t* instants, std::size_t count) {
+    const zone* readings = call.utc ? nullptr : reading_zone(call);
+    static char slots[INPUT_BATCH][FORMAT_ROOM];
+    static std::size_t lengths[INPUT_BATCH];
+    if (readings != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) slots[i][0] = UNSET;
+        batch_format(*readings, call.arguments[0], instants, count, slots[0], FORMAT_ROOM,
+                     lengths);
+    }
+    int status = STATUS_OK;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (readings == nullptr || (lengths[i] == 0 && slots[i][0] != '\0')) {
+            int one = format_one(call, instants[i]);
+            status = one > status ? one : status;
+            continue;
+        }
+        std::fwrite(slots[i], 1, lengths[i], stdout);
+        std::putchar('\n');
+    }
+    return status;
+}
+
 }  // namespace
 
 int run_format(const invocation& call) {
     if (call.arguments.empty()) return complain(call.subcommand, "missing FORMAT");
-    return for_each_instant(call, 1, format_one);
+    return for_each_instant(call, 1, format_one, format_batch);
 }
 
 }  // namespace ztime::cli
