@@ -48,22 +48,38 @@ constexpr int MAX_LIFTED_OFFSET = int(4294967295u - OFFSET_LIFT);
 // whose offset passes MAX_LIFTED_OFFSET.
 bool fits_block_pass(const zone_rules& rules);
 
-// What the type pass needs of a rule set for one call. For a call with
-// many instants beside the rule set's transitions, a table is made first:
-// entry k holds the time of transition k (2^32 for k = transition_count,
-// later than every instant) and the words of the type in force after k
-// transitions (the type word at bit 32, the lifted offset below). With the
-// end marked, a lookup is the index and two steps without a test of the
-// count, and the answer one load.
+// What the type pass needs of a rule set for one call, gathered first
+// when the call is long enough to repay it:
+// - for a call of many instants beside the rule set's transitions, a table
+//   whose entry k holds the time of transition k (2^32 for k =
+//   transition_count, later than every instant) and the words of the type
+//   in force after k transitions (the type word at bit 32, the lifted
+//   offset below): with the end marked, a lookup is the index, two steps
+//   without a test of the count, and one load;
+// - for a call of BUCKETED_CALL instants or more, one word per bucket of
+//   the index: the time of its transition (2^32 - 1 when it has none) in
+//   bits 0-31, the type before it at bit 32 and from it on at bit 40, bit 48
+//   set when the bucket has more than one (never so in today's zones); and
+//   the words of every type. A lookup is then two loads.
+constexpr std::size_t BUCKETED_CALL = 2048;
+
 struct type_lookup {
     const zone_rules* rules;
-    bool indexed;  // the rule set's index is in force
-    bool tabled;   // the table is filled
+    bool indexed;   // the rule set's index is in force
+    bool tabled;    // table is filled
+    bool bucketed;  // buckets and type_words are filled
     struct entry {
         std::uint64_t time;
         std::uint64_t words;
     };
-    entry table[MAX_TRANSITIONS + 1];
+    struct bucket_tables {
+        std::uint64_t buckets[INDEX_BUCKETS];
+        std::uint64_t type_words[MAX_TYPES];
+    };
+    union {
+        entry table[MAX_TRANSITIONS + 1];
+        bucket_tables by_bucket;
+    };
 };
 
 // For a call of count instants under rules, which must fit_block_pass.

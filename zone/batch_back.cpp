@@ -108,7 +108,9 @@ std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, st
     // past the lift's range take the search.
     const bool counted = fits_block_pass(rules) && index_in_force(rules);
     type_lookup lookup;
-    if (counted) prepare_type_lookup(rules, count, &lookup);
+    // The window test looks at transitions, not types: the table by
+    // transition, never the one by bucket.
+    if (counted) prepare_type_lookup(rules, count < BUCKETED_CALL ? count : BUCKETED_CALL - 1, &lookup);
     std::size_t failed = 0;
     for (std::size_t i = 0; i < count; ++i) {
         time_t t = counted ? sole_instant(lookup, readings[i]) : MKTIME_FAILURE;

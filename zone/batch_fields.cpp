@@ -166,7 +166,28 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
     lookup->rules = &rules;
     lookup->indexed = index_in_force(rules);
     // Worth it when the instants outnumber the transitions.
-    lookup->tabled = lookup->indexed && count >= std::size_t(rules.transition_count) + 64;
+    lookup->bucketed = lookup->indexed && count >= BUCKETED_CALL;
+    lookup->tabled = !lookup->bucketed && lookup->indexed &&
+                     count >= std::size_t(rules.transition_count) + 64;
+    if (lookup->bucketed) {
+        type_lookup::bucket_tables& tables = lookup->by_bucket;
+        for (int t = 0; t < rules.type_count; ++t) {
+            tables.type_words[t] =
+                std::uint64_t(type_word_of(rules, t)) << 32 | lifted_offset_of(rules, t);
+        }
+        const std::uint16_t* first = rules.index.first_at_or_after;
+        for (int b = 0; b < INDEX_BUCKETS; ++b) {
+            const int lo = first[b];
+            const int hi = first[b + 1];
+            const std::uint64_t before =
+                lo > 0 ? rules.transition_types[lo - 1] : std::uint64_t(rules.default_type);
+            const std::uint64_t after = hi > lo ? rules.transition_types[lo] : before;
+            const std::uint64_t time = hi > lo ? rules.transition_times[lo] : 0xffffffffu;
+            const std::uint64_t crowded = hi - lo > 1 ? 1 : 0;
+            tables.buckets[b] = time | before << 32 | after << 40 | crowded << 48;
+        }
+        return;
+    }
     if (!lookup->tabled) return;
     const int count_of_transitions = rules.transition_count;
     for (int k = 0; k <= count_of_transitions; ++k) {
@@ -181,6 +202,23 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
 void find_block_types(const type_lookup& lookup, const time_t* instants, std::size_t count,
                       std::uint32_t* lifted_offsets, std::uint32_t* type_words) {
     const zone_rules& rules = *lookup.rules;
+    if (lookup.bucketed) {
+        const type_lookup::bucket_tables& tables = lookup.by_bucket;
+        for (std::size_t i = 0; i < count; ++i) {
+            const time_t instant = instants[i];
+            const std::uint64_t bucket = tables.buckets[instant >> INDEX_BUCKET_BITS];
+            const unsigned shift = instant >= std::uint32_t(bucket) ? 40 : 32;
+            int type_index = int(bucket >> shift & 0xff);
+            if (bucket >> 48 != 0) {
+                const int through = transitions_through(rules, instant);
+                type_index = through > 0 ? rules.transition_types[through - 1] : rules.default_type;
+            }
+            const std::uint64_t words = tables.type_words[type_index];
+            lifted_offsets[i] = std::uint32_t(words);
+            type_words[i] = std::uint32_t(words >> 32);
+        }
+        return;
+    }
     if (lookup.tabled) {
         const type_lookup::entry* table = lookup.table;
         for (std::size_t i = 0; i < count; ++i) {

@@ -153,6 +153,18 @@ TEST(batch, every_reading_is_to_locals) {
         }
         EXPECT_EQ(unfit, expected_unfit);
         EXPECT_EQ(unfit_fields, expected_unfit_fields);
+        // Shorter calls take the other lookups (by transition, and none
+        // gathered): the same fields.
+        for (std::size_t chunk : {std::size_t(700), std::size_t(37)}) {
+            std::vector<local_fields> chunked(instants.size());
+            for (std::size_t at = 0; at < instants.size(); at += chunk) {
+                ztime::batch_to_local_fields(zone, instants.data() + at,
+                                             std::min(chunk, instants.size() - at),
+                                             chunked.data() + at);
+            }
+            EXPECT_EQ(std::memcmp(chunked.data(), fields.data(), fields.size() * sizeof fields[0]), 0)
+                << "calls of " << chunk;
+        }
     }
 }
 
@@ -259,6 +271,14 @@ TEST(batch, every_instant_is_to_instants) {
                                              << " isdst " << readings[i].tm_isdst;
         }
         EXPECT_EQ(failed, expected_failed);
+        // Short calls look transitions up without a table: the same instants.
+        std::vector<time_t> chunked(readings.size());
+        for (std::size_t at = 0; at < readings.size(); at += 37) {
+            ztime::batch_to_instant(zone, readings.data() + at,
+                                    std::min<std::size_t>(37, readings.size() - at),
+                                    chunked.data() + at);
+        }
+        EXPECT_EQ(chunked, instants);
     }
 }
 
