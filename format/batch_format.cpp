@@ -6,6 +6,12 @@
 // digits go, and each slot is the template with its digits written in.
 // Anything else, and any slot too short for the whole text, is formatted
 // by the directive loop.
+#if defined(__GNUC__) && !defined(__clang__)
+// The digits pass is written for the vectoriser, which -O2 runs only in
+// its cheapest mode.
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
 #include "format/batch_format.h"
 
 #include <cstring>
@@ -47,22 +53,6 @@ struct numeric_plan {
     digit_place places[MAX_PLACES];
     int place_count;
 };
-
-// "00" to "99", then " 0" to " 9".
-struct pair_table {
-    char text[110][2];
-    constexpr pair_table() : text{} {
-        for (int n = 0; n < 100; ++n) {
-            text[n][0] = char('0' + n / 10);
-            text[n][1] = char('0' + n % 10);
-        }
-        for (int n = 0; n < 10; ++n) {
-            text[100 + n][0] = ' ';
-            text[100 + n][1] = char('0' + n);
-        }
-    }
-};
-constexpr pair_table pairs;
 
 struct plan_builder {
     numeric_plan& plan;
@@ -131,39 +121,76 @@ inline void copy_exact(char* destination, const char* source, std::size_t n) {
     std::memcpy(destination + n - 8, source + n - 8, 8);
 }
 
-// One reading's text from its words, into a slot with room for it.
-inline void write_numeric(const numeric_plan& plan, const block_words& words, std::size_t i,
-                          char* slot) {
-    const std::size_t size = plan.length + 1;
-    if (size >= 8) {
-        copy_exact(slot, plan.text, size);
-    } else {
-        std::memcpy(slot, plan.text, size);
+// The two characters of each place value for every reading of a block,
+// as the 16-bit word a store puts down: yday_hundreds' second character is
+// overwritten by yday_rest's first, which always follows it. One loop over
+// the block without a branch or a table, which the compiler turns into
+// vector instructions.
+struct block_digits {
+    std::uint16_t pair[10][BATCH_BLOCK];
+};
+
+// Two characters as the 16-bit word whose bytes in memory are first, then
+// second.
+inline std::uint16_t pair_of(std::uint32_t first, std::uint32_t second) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return std::uint16_t(first << 8 | second);
+#else
+    return std::uint16_t(first | second << 8);
+#endif
+}
+
+// The two digits of x below 100: x / 10 as (x * 103) >> 10, exact there.
+inline std::uint16_t digit_word(std::uint32_t x) {
+    const std::uint32_t tens = (x * 103) >> 10;
+    return pair_of('0' + tens, '0' + (x - tens * 10));
+}
+
+void digits_of_block(const block_words& words, std::size_t count, block_digits* digits) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t w0 = words.word[0][i];
+        const std::uint32_t w1 = words.word[1][i];
+        const std::uint32_t year = w0 & 0xffff;
+        const std::uint32_t mday = w0 >> 24;
+        const std::uint32_t yday = (words.word[2][i] & 0xffff) + 1;
+        // year / 100 below 43699 and yday / 100 below 1024, as products.
+        const std::uint32_t century = (year * 5243) >> 19;
+        const std::uint32_t yday_hundreds = (yday * 41) >> 12;
+        std::uint16_t* pair = &digits->pair[0][i];
+        pair[int(place_value::century) * BATCH_BLOCK] = digit_word(century);
+        pair[int(place_value::year_in_century) * BATCH_BLOCK] = digit_word(year - century * 100);
+        pair[int(place_value::month) * BATCH_BLOCK] = digit_word(w0 >> 16 & 0xff);
+        pair[int(place_value::mday) * BATCH_BLOCK] = digit_word(mday);
+        pair[int(place_value::mday_blank) * BATCH_BLOCK] =
+            mday < 10 ? pair_of(' ', '0' + mday) : digit_word(mday);
+        pair[int(place_value::hour) * BATCH_BLOCK] = digit_word(w1 & 0xff);
+        pair[int(place_value::minute) * BATCH_BLOCK] = digit_word(w1 >> 8 & 0xff);
+        pair[int(place_value::second) * BATCH_BLOCK] = digit_word(w1 >> 16 & 0xff);
+        pair[int(place_value::yday_hundreds) * BATCH_BLOCK] = pair_of('0' + yday_hundreds, '0');
+        pair[int(place_value::yday_rest) * BATCH_BLOCK] = digit_word(yday - yday_hundreds * 100);
     }
-    const std::uint32_t w0 = words.word[0][i];
-    const std::uint32_t w1 = words.word[1][i];
-    const std::uint32_t year = w0 & 0xffff;
-    const std::uint32_t mday = w0 >> 24;
-    const std::uint32_t yday = (words.word[2][i] & 0xffff) + 1;
-    const std::uint32_t century = year / 100;
-    std::uint32_t values[10];
-    values[int(place_value::century)] = century;
-    values[int(place_value::year_in_century)] = year - century * 100;
-    values[int(place_value::month)] = w0 >> 16 & 0xff;
-    values[int(place_value::mday)] = mday;
-    values[int(place_value::mday_blank)] = mday < 10 ? 100 + mday : mday;
-    values[int(place_value::hour)] = w1 & 0xff;
-    values[int(place_value::minute)] = w1 >> 8 & 0xff;
-    values[int(place_value::second)] = w1 >> 16 & 0xff;
-    values[int(place_value::yday_hundreds)] = yday / 100;
-    values[int(place_value::yday_rest)] = yday % 100;
+}
+
+// The block's texts: the template into every slot, then each place's
+// digits down the slots, in the order of the places (so that a single
+// digit's spare byte is overwritten by the place after it).
+void write_numeric(const numeric_plan& plan, const block_digits& digits, std::size_t count,
+                   char* slots, std::size_t stride) {
+    const std::size_t size = plan.length + 1;
+    char* slot = slots;
+    for (std::size_t i = 0; i < count; ++i, slot += stride) {
+        if (size >= 8) {
+            copy_exact(slot, plan.text, size);
+        } else {
+            std::memcpy(slot, plan.text, size);
+        }
+    }
     for (int k = 0; k < plan.place_count; ++k) {
         const digit_place place = plan.places[k];
-        const std::uint32_t value = values[int(place.value)];
-        if (place.value == place_value::yday_hundreds) {
-            slot[place.at] = char('0' + value);
-        } else {
-            std::memcpy(slot + place.at, pairs.text[value], 2);
+        const std::uint16_t* pairs_of_place = digits.pair[int(place.value)];
+        char* at = slots + place.at;
+        for (std::size_t i = 0; i < count; ++i, at += stride) {
+            std::memcpy(at, &pairs_of_place[i], 2);
         }
     }
 }
@@ -181,15 +208,16 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
         type_lookup lookup;
         prepare_type_lookup(rules, count, &lookup);
         block_words words;
+        block_digits digits;
         // An empty text is a format result of 0.
         const std::size_t result = plan.length;
         for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
             std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
             words_of_block(lookup, instants + done, block, &words);
-            char* slot = buffer + done * stride;
-            for (std::size_t i = 0; i < block; ++i, slot += stride) {
-                write_numeric(plan, words, i, slot);
-                if (lengths != nullptr) lengths[done + i] = result;
+            digits_of_block(words, block, &digits);
+            write_numeric(plan, digits, block, buffer + done * stride, stride);
+            if (lengths != nullptr) {
+                for (std::size_t i = 0; i < block; ++i) lengths[done + i] = result;
             }
         }
         return result == 0 ? count : 0;
