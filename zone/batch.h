@@ -110,6 +110,12 @@ void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets
 void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
                      const std::uint32_t* type_words, std::size_t count, block_words* words);
 
+// The loop compiled for eight (AVX2) or sixteen (AVX-512) lanes, for the
+// tests: false, writing nothing, when this build or machine has no such
+// lanes.
+bool fields_with_lanes(int lanes, const time_t* instants, const std::uint32_t* lifted_offsets,
+                       const std::uint32_t* type_words, std::size_t count, block_words* words);
+
 // The block's first count readings into results.
 void store_fields(const block_words& words, std::size_t count, local_fields* results);
 

@@ -282,6 +282,24 @@ void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets
     fields_loop(instants, lifted_offsets, type_words, count, words);
 }
 
+bool fields_with_lanes(int lanes, const time_t* instants, const std::uint32_t* lifted_offsets,
+                       const std::uint32_t* type_words, std::size_t count, block_words* words) {
+#if ZTIME_BATCH_AVX2
+    if (lanes == 8 && __builtin_cpu_supports("avx2")) {
+        fields_avx2(instants, lifted_offsets, type_words, count, words);
+        return true;
+    }
+    if (lanes == 16 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq")) {
+        fields_avx512(instants, lifted_offsets, type_words, count, words);
+        return true;
+    }
+#else
+    (void)lanes, (void)instants, (void)lifted_offsets, (void)type_words, (void)count, (void)words;
+#endif
+    return false;
+}
+
 void store_fields(const block_words& words, std::size_t count, local_fields* results) {
     std::size_t i = 0;
 #if ZTIME_BATCH_SSE2

@@ -304,6 +304,17 @@ TEST(batch, vector_lanes_give_the_portable_words) {
             ASSERT_EQ(std::memcmp(chosen.word[column], portable.word[column],
                                   count * sizeof(std::uint32_t)), 0);
         }
+        // Each kind of lane the machine has, whichever the choice takes.
+        for (int lanes : {8, 16}) {
+            if (!ztime::fields_with_lanes(lanes, instants.data(), offsets.data(),
+                                          type_words.data(), count, &chosen)) {
+                continue;
+            }
+            for (const auto& column : {0, 1, 2, 3}) {
+                ASSERT_EQ(std::memcmp(chosen.word[column], portable.word[column],
+                                      count * sizeof(std::uint32_t)), 0) << lanes << " lanes";
+            }
+        }
     }
 }
 
