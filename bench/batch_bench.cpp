@@ -123,8 +123,8 @@ void batch_tm_cctz_loop(benchmark::State& state) {
     const cctz::time_zone& zone = cctz_zone();
     for (auto _ : state) {
         for (std::size_t i = 0; i < in.instants.size(); ++i) {
-            const auto lookup = zone.lookup(
-                cctz::time_point<cctz::seconds>(cctz::seconds(in.instants[i])));
+            const auto lookup =
+                zone.lookup(cctz::time_point<cctz::seconds>(cctz::seconds(in.instants[i])));
             const cctz::civil_second& cs = lookup.cs;
             const cctz::civil_day day(cs);
             ztime::tm& r = out[i];
@@ -268,6 +268,24 @@ void batch_to_instant_cctz_loop(benchmark::State& state) {
 }
 #endif
 
+// ---- The memory floor ---------------------------------------------------------
+
+// The same traffic without the work: the instants read and bytes_per_instant
+// (range 2) written per instant, which tells whether a row is bound by
+// memory.
+void batch_floor(benchmark::State& state) {
+    const batch_inputs& in = inputs_for(std::size_t(state.range(0)), 0);
+    const std::size_t bytes = std::size_t(state.range(2));
+    std::vector<unsigned char> out(in.instants.size() * bytes);
+    for (auto _ : state) {
+        std::uint32_t folded = 0;
+        for (ztime::time_t t : in.instants) folded ^= t;
+        std::memset(out.data(), int(folded & 0xff), out.size());
+        benchmark::ClobberMemory();
+    }
+    count_instants(state, in.instants.size(), bytes);
+}
+
 void sizes_and_inputs(benchmark::internal::Benchmark* row) {
     row->ArgNames({"size", "sorted"});
     for (std::int64_t size : {4096, 1 << 20}) {
@@ -275,6 +293,12 @@ void sizes_and_inputs(benchmark::internal::Benchmark* row) {
     }
 }
 
+BENCHMARK(batch_floor)
+    ->ArgNames({"size", "sorted", "bytes"})
+    ->Args({4096, 0, 16})
+    ->Args({1 << 20, 0, 16})
+    ->Args({1 << 20, 0, 20})
+    ->Args({1 << 20, 0, 56});
 BENCHMARK(batch_fields_ztime)->Apply(sizes_and_inputs);
 BENCHMARK(batch_tm_ztime)->Apply(sizes_and_inputs);
 BENCHMARK(batch_tm_ztime_loop)->Apply(sizes_and_inputs);

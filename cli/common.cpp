@@ -130,7 +130,9 @@ int for_each_instant(const invocation& call, std::size_t first,
     }
     std::vector<time_t> pending;
     auto hand_over = [&] {
-        if (!pending.empty()) status = worse(status, each_batch(call, pending.data(), pending.size()));
+        if (!pending.empty()) {
+            status = worse(status, each_batch(call, pending.data(), pending.size()));
+        }
         pending.clear();
     };
     std::string line;

@@ -30,11 +30,11 @@ constexpr int MAX_PLACES = 24;
 // What a digit place shows: two digits of a value (a single digit for
 // yday_hundreds).
 enum class place_value : unsigned char {
-    century,        // %Y's first two
+    century,  // %Y's first two
     year_in_century,
     month,
     mday,
-    mday_blank,     // %e: a space for the tens of 1-9
+    mday_blank,  // %e: a space for the tens of 1-9
     hour,
     minute,
     second,
@@ -62,33 +62,52 @@ struct plan_builder {
         return true;
     }
     bool add_place(place_value value, std::size_t digits) {
-        if (plan.place_count == MAX_PLACES || plan.length + digits + 1 > TEMPLATE_SIZE) return false;
-        plan.places[plan.place_count++] = digit_place{value, static_cast<unsigned char>(plan.length)};
+        if (plan.place_count == MAX_PLACES || plan.length + digits + 1 > TEMPLATE_SIZE)
+            return false;
+        plan.places[plan.place_count++] =
+            digit_place{value, static_cast<unsigned char>(plan.length)};
         for (std::size_t k = 0; k < digits; ++k) plan.text[plan.length++] = '0';
         return true;
     }
     bool add_format(const char* format);
     bool add_conversion(char conversion) {
         switch (conversion) {
-            case 'Y': return add_place(place_value::century, 2) &&
-                             add_place(place_value::year_in_century, 2);
-            case 'y': return add_place(place_value::year_in_century, 2);
-            case 'm': return add_place(place_value::month, 2);
-            case 'd': return add_place(place_value::mday, 2);
-            case 'e': return add_place(place_value::mday_blank, 2);
-            case 'H': return add_place(place_value::hour, 2);
-            case 'M': return add_place(place_value::minute, 2);
-            case 'S': return add_place(place_value::second, 2);
-            case 'j': return add_place(place_value::yday_hundreds, 1) &&
-                             add_place(place_value::yday_rest, 2);
-            case 'F': return add_format("%Y-%m-%d");
-            case 'T': return add_format("%H:%M:%S");
-            case 'R': return add_format("%H:%M");
-            case 'D': return add_format("%m/%d/%y");
-            case 'n': return add_text('\n');
-            case 't': return add_text('\t');
-            case '%': return add_text('%');
-            default: return false;  // flags, modifiers, names, %s, %z, %Z, the end
+            case 'Y':
+                return add_place(place_value::century, 2) &&
+                       add_place(place_value::year_in_century, 2);
+            case 'y':
+                return add_place(place_value::year_in_century, 2);
+            case 'm':
+                return add_place(place_value::month, 2);
+            case 'd':
+                return add_place(place_value::mday, 2);
+            case 'e':
+                return add_place(place_value::mday_blank, 2);
+            case 'H':
+                return add_place(place_value::hour, 2);
+            case 'M':
+                return add_place(place_value::minute, 2);
+            case 'S':
+                return add_place(place_value::second, 2);
+            case 'j':
+                return add_place(place_value::yday_hundreds, 1) &&
+                       add_place(place_value::yday_rest, 2);
+            case 'F':
+                return add_format("%Y-%m-%d");
+            case 'T':
+                return add_format("%H:%M:%S");
+            case 'R':
+                return add_format("%H:%M");
+            case 'D':
+                return add_format("%m/%d/%y");
+            case 'n':
+                return add_text('\n');
+            case 't':
+                return add_text('\t');
+            case '%':
+                return add_text('%');
+            default:
+                return false;  // flags, modifiers, names, %s, %z, %Z, the end
         }
     }
 };
@@ -201,8 +220,8 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
                             std::size_t count, char* buffer, std::size_t stride,
                             std::size_t* lengths) {
     numeric_plan plan;
-    const bool numeric = fits_block_pass(rules) && compile_numeric(format, &plan) &&
-                         plan.length + 1 <= stride;
+    const bool numeric =
+        fits_block_pass(rules) && compile_numeric(format, &plan) && plan.length + 1 <= stride;
     std::size_t failed = 0;
     if (numeric) {
         type_lookup lookup;

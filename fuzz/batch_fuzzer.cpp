@@ -26,8 +26,15 @@ namespace ztime::fuzz {
 namespace {
 
 const char* const FIXTURES[] = {
-    "",          ":Fix/Tokyo", ":Fix/Kiritimati", "EST5EDT,M3.2.0,M11.1.0",
-    ":posixrules", ":Fix/South", ":Fix/V1",        ":GMT", ":Fix/Unclean",
+    "",
+    ":Fix/Tokyo",
+    ":Fix/Kiritimati",
+    "EST5EDT,M3.2.0,M11.1.0",
+    ":posixrules",
+    ":Fix/South",
+    ":Fix/V1",
+    ":GMT",
+    ":Fix/Unclean",
     "AEST-10AEDT,M10.1.0,M4.1.0/3",
 };
 constexpr int FIXTURE_COUNT = sizeof FIXTURES / sizeof FIXTURES[0];
@@ -75,7 +82,9 @@ void build_rules(input_reader& input, zone* value) {
 
 }  // namespace
 
-void initialize() { install_fixture_zones(); }
+void initialize() {
+    install_fixture_zones();
+}
 
 void run_one(const std::uint8_t* data, std::size_t size) {
     input_reader input(data, size);

@@ -36,8 +36,8 @@ std::size_t batch_to_local(const zone& local_zone, const time_t* instants, std::
     return local_records_of(rules_of(local_zone), instants, count, results);
 }
 
-std::size_t batch_to_local_fields(const zone& local_zone, const time_t* instants,
-                                  std::size_t count, local_fields* results) {
+std::size_t batch_to_local_fields(const zone& local_zone, const time_t* instants, std::size_t count,
+                                  local_fields* results) {
     if (refused(count, instants, results)) return count;
     return local_fields_of(rules_of(local_zone), instants, count, results);
 }

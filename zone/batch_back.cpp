@@ -110,7 +110,8 @@ std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, st
     type_lookup lookup;
     // The window test looks at transitions, not types: the table by
     // transition, never the one by bucket.
-    if (counted) prepare_type_lookup(rules, count < BUCKETED_CALL ? count : BUCKETED_CALL - 1, &lookup);
+    if (counted)
+        prepare_type_lookup(rules, count < BUCKETED_CALL ? count : BUCKETED_CALL - 1, &lookup);
     std::size_t failed = 0;
     for (std::size_t i = 0; i < count; ++i) {
         time_t t = counted ? sole_instant(lookup, readings[i]) : MKTIME_FAILURE;

@@ -67,8 +67,7 @@ __attribute__((always_inline)) inline void fields_of_one(std::uint32_t instant,
     std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;
     std::uint32_t leap_test = year_of_century != 0 ? year_of_century : century;
     std::uint32_t is_leap = (leap_test & 3) == 0 ? 1 : 0;
-    std::uint32_t march_year =
-        100 * century + year_of_century - 400 * calendar::SMALL_SHIFT_CYCLES;
+    std::uint32_t march_year = 100 * century + year_of_century - 400 * calendar::SMALL_SHIFT_CYCLES;
 
     std::uint32_t n3 = 2141 * day_of_year + 197913;
     std::uint32_t month = n3 >> 16;
@@ -116,8 +115,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void fields_avx512
 // The same loop with eight lanes; chosen at run time, same answers.
 __attribute__((target("avx2"))) void fields_avx2(const time_t* instants,
                                                  const std::uint32_t* lifted_offsets,
-                                                 const std::uint32_t* type_words,
-                                                 std::size_t count, block_words* words) {
+                                                 const std::uint32_t* type_words, std::size_t count,
+                                                 block_words* words) {
     fields_loop(instants, lifted_offsets, type_words, count, words);
 }
 #endif
@@ -167,8 +166,8 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
     lookup->indexed = index_in_force(rules);
     // Worth it when the instants outnumber the transitions.
     lookup->bucketed = lookup->indexed && count >= BUCKETED_CALL;
-    lookup->tabled = !lookup->bucketed && lookup->indexed &&
-                     count >= std::size_t(rules.transition_count) + 64;
+    lookup->tabled =
+        !lookup->bucketed && lookup->indexed && count >= std::size_t(rules.transition_count) + 64;
     if (lookup->bucketed) {
         type_lookup::bucket_tables& tables = lookup->by_bucket;
         for (int t = 0; t < rules.type_count; ++t) {

@@ -284,7 +284,8 @@ private:
 // nothing but the output arrays (and errno on a refusal), and may run on
 // the same zone from any number of threads, as its const members may.
 // A null array with a count above 0 writes nothing and gives count with
-// errno EINVAL.
+// errno EINVAL. A call takes up to about 48 KB of stack for its work
+// tables (no heap): a thread with a smaller stack converts one at a time.
 
 // One local reading in 16 bytes, for programs that need only some fields.
 // Unlike tm, year and month are as written (2024, 1-12); the rest is as
@@ -308,8 +309,8 @@ struct local_fields {
     std::int32_t utc_offset;
 };
 
-// results[i] as local_zone.to_local(instants[i], &results[i]) leaves it, for i
-// below count. Returns how many readings did not fit a tm (for which
+// results[i] as local_zone.to_local(instants[i], &results[i]) leaves it,
+// for i below count. Returns how many readings did not fit a tm (for which
 // to_local gives null): 0 but under a hostile zone file's leap records.
 ZTIME_API std::size_t batch_to_local(const zone& local_zone, const time_t* instants,
                                      std::size_t count, tm* results);
@@ -328,20 +329,20 @@ ZTIME_API void batch_to_utc_fields(const time_t* instants, std::size_t count,
 // Formats each instant's local reading under one format into a slot of
 // stride bytes: slot i begins at buffer + i * stride and receives what
 // local_zone.format(slot, stride, format, &reading) writes there, its NUL
-// included. lengths, unless null, receives each format result (0 for a
+// included; the slot's bytes after the NUL are left alone. lengths, unless null, receives each format result (0 for a
 // text that did not fit its slot, a failed conversion, or an empty text).
 // Returns how many results were 0. Formats made only of plain text and
 // %Y %m %d %H %M %S %j %e %y %F %T %R %D %n %t %% take a path without the
 // directive loop; the answers are the same.
-ZTIME_API std::size_t batch_format(const zone& local_zone, const char* format, const time_t* instants,
-                                   std::size_t count, char* buffer, std::size_t stride,
-                                   std::size_t* lengths);
+ZTIME_API std::size_t batch_format(const zone& local_zone, const char* format,
+                                   const time_t* instants, std::size_t count, char* buffer,
+                                   std::size_t stride, std::size_t* lengths);
 
-// instants[i] as local_zone.to_instant gives it for a copy of readings[i] (which
-// is not rewritten): 4294967295 where no instant has the reading. Returns
-// how many were 4294967295.
-ZTIME_API std::size_t batch_to_instant(const zone& local_zone, const tm* readings, std::size_t count,
-                                       time_t* instants);
+// instants[i] as local_zone.to_instant gives it for a copy of readings[i]
+// (which is not rewritten): 4294967295 where no instant has the reading.
+// Returns how many were 4294967295.
+ZTIME_API std::size_t batch_to_instant(const zone& local_zone, const tm* readings,
+                                       std::size_t count, time_t* instants);
 
 }  // namespace ztime
 

@@ -45,16 +45,19 @@ std::vector<ztime::testing::rule_set_description> hand_built() {
     using ztime::testing::rule_set_description;
     std::vector<rule_set_description> zones;
     zones.push_back({{{INT_MAX, 0, "MAX"}, {INT_MIN, 1, "MIN"}, {-1, 0, "M1"}},
-                     {{86400, 1}, {2000000000u, 2}, {4294967295u, 0}}, {}, 0});
-    zones.push_back({{{3600, 0, "A"}, {7200, 1, "B"}},
-                     {{100, 1}, {50, 0}, {4000000000u, 1}}, {}, 0});
+                     {{86400, 1}, {2000000000u, 2}, {4294967295u, 0}},
+                     {},
+                     0});
+    zones.push_back(
+        {{{3600, 0, "A"}, {7200, 1, "B"}}, {{100, 1}, {50, 0}, {4000000000u, 1}}, {}, 0});
     zones.push_back(ztime::testing::utc_with_leaps(
         {{78796800, 1}, {78796801, 2}, {94694402, 3}, {126230403, 2}}));
     zones.push_back(ztime::testing::utc_with_leaps({{1000, INT64_MAX / 2}}));
     rule_set_description crowded;
     crowded.types = {{-18000, 0, "EST"}, {-14400, 1, "EDT"}};
     // Five transitions in one index bucket.
-    for (int k = 0; k < 5; ++k) crowded.transitions.push_back({time_t(1362898800 + 3600 * k), k % 2 == 0 ? 1 : 0});
+    for (int k = 0; k < 5; ++k)
+        crowded.transitions.push_back({time_t(1362898800 + 3600 * k), k % 2 == 0 ? 1 : 0});
     zones.push_back(crowded);
     return zones;
 }
@@ -64,7 +67,8 @@ std::vector<named_zone> all_zones() {
     for (const std::string& path : ztime::testing::system_zone_files()) {
         const std::vector<unsigned char> image = ztime::testing::file_image(path);
         auto value = std::make_unique<ztime::zone>();
-        if (value->load_image(image.data(), image.size()).status != ztime::zone_status::ok) continue;
+        if (value->load_image(image.data(), image.size()).status != ztime::zone_status::ok)
+            continue;
         zones.push_back({path, std::move(value)});
     }
     for (const char* text : TZ_STRINGS) {
@@ -113,10 +117,10 @@ TEST(batch, every_reading_is_to_locals) {
         const std::vector<time_t> instants = instants_for(zone, random, 1500);
         records.assign(instants.size(), ztime::testing::poisoned_record());
         fields.assign(instants.size(), local_fields{});
-        std::size_t unfit = ztime::batch_to_local(zone, instants.data(), instants.size(),
-                                                  records.data());
-        std::size_t unfit_fields = ztime::batch_to_local_fields(zone, instants.data(),
-                                                                instants.size(), fields.data());
+        std::size_t unfit =
+            ztime::batch_to_local(zone, instants.data(), instants.size(), records.data());
+        std::size_t unfit_fields =
+            ztime::batch_to_local_fields(zone, instants.data(), instants.size(), fields.data());
         std::size_t expected_unfit = 0;
         std::size_t expected_unfit_fields = 0;
         int failures = 0;
@@ -135,20 +139,22 @@ TEST(batch, every_reading_is_to_locals) {
                                zone.type(got.type_index).utc_offset == got.utc_offset;
             if (fits_fields) {
                 same_fields = same_fields && got.utc_offset == expected.tm_utc_offset &&
-                              got.year == year &&
-                              got.month == expected.tm_mon + 1 && got.mday == expected.tm_mday &&
-                              got.hour == expected.tm_hour && got.minute == expected.tm_min &&
-                              got.second == expected.tm_sec && got.wday == expected.tm_wday &&
-                              got.yday == expected.tm_yday;
+                              got.year == year && got.month == expected.tm_mon + 1 &&
+                              got.mday == expected.tm_mday && got.hour == expected.tm_hour &&
+                              got.minute == expected.tm_min && got.second == expected.tm_sec &&
+                              got.wday == expected.tm_wday && got.yday == expected.tm_yday;
             } else {
                 same_fields = same_fields && got.year == -32768 && got.month == 0 &&
                               got.mday == 0 && got.second == 0 && got.yday == 0;
             }
-            EXPECT_TRUE(same) << "instant " << instants[i] << ": " << same_record(expected, records[i]).message();
-            EXPECT_TRUE(same_fields) << "instant " << instants[i] << " fields "
-                                     << got.year << "-" << int(got.month) << "-" << int(got.mday)
-                                     << " " << int(got.hour) << ":" << int(got.minute) << ":"
-                                     << int(got.second) << " type " << int(got.type_index);
+            // A few failures tell; the counts above still take every instant.
+            if (failures >= 5) continue;
+            EXPECT_TRUE(same) << "instant " << instants[i] << ": "
+                              << same_record(expected, records[i]).message();
+            EXPECT_TRUE(same_fields)
+                << "instant " << instants[i] << " fields " << got.year << "-" << int(got.month)
+                << "-" << int(got.mday) << " " << int(got.hour) << ":" << int(got.minute) << ":"
+                << int(got.second) << " type " << int(got.type_index);
             failures += same && same_fields ? 0 : 1;
         }
         EXPECT_EQ(unfit, expected_unfit);
@@ -162,7 +168,8 @@ TEST(batch, every_reading_is_to_locals) {
                                              std::min(chunk, instants.size() - at),
                                              chunked.data() + at);
             }
-            EXPECT_EQ(std::memcmp(chunked.data(), fields.data(), fields.size() * sizeof fields[0]), 0)
+            EXPECT_EQ(std::memcmp(chunked.data(), fields.data(), fields.size() * sizeof fields[0]),
+                      0)
                 << "calls of " << chunk;
         }
     }
@@ -195,8 +202,8 @@ TEST(batch, every_text_is_formats) {
         std::size_t stride;
     };
     const format_row rows[] = {
-        {"%Y-%m-%d %H:%M:%S", 20},   // the numeric path, exactly the room
-        {"%Y-%m-%d %H:%M:%S", 19},   // one byte short: the directive loop
+        {"%Y-%m-%d %H:%M:%S", 20},  // the numeric path, exactly the room
+        {"%Y-%m-%d %H:%M:%S", 19},  // one byte short: the directive loop
         {"%F %T", 32},
         {"%e|%j|%y|%D|%R%n%t%%", 40},
         {"", 4},
@@ -214,9 +221,9 @@ TEST(batch, every_text_is_formats) {
             const std::vector<time_t> instants = instants_for(zone, random, 60);
             std::vector<char> buffer(instants.size() * row.stride, '#');
             std::vector<std::size_t> lengths(instants.size(), 999);
-            std::size_t zeros = ztime::batch_format(zone, row.format, instants.data(),
-                                                    instants.size(), buffer.data(), row.stride,
-                                                    lengths.data());
+            std::size_t zeros =
+                ztime::batch_format(zone, row.format, instants.data(), instants.size(),
+                                    buffer.data(), row.stride, lengths.data());
             std::size_t expected_zeros = 0;
             std::vector<char> slot(row.stride);
             for (std::size_t i = 0; i < instants.size(); ++i) {
@@ -260,15 +267,16 @@ TEST(batch, every_instant_is_to_instants) {
             readings.push_back(reading);
         }
         instants.assign(readings.size(), 12345);
-        std::size_t failed = ztime::batch_to_instant(zone, readings.data(), readings.size(),
-                                                     instants.data());
+        std::size_t failed =
+            ztime::batch_to_instant(zone, readings.data(), readings.size(), instants.data());
         std::size_t expected_failed = 0;
         for (std::size_t i = 0; i < readings.size(); ++i) {
             ztime::tm copy = readings[i];
             time_t expected = zone.to_instant(&copy);
             expected_failed += expected == 4294967295u ? 1 : 0;
-            ASSERT_EQ(instants[i], expected) << "reading " << ztime::testing::reading_of(readings[i])
-                                             << " isdst " << readings[i].tm_isdst;
+            ASSERT_EQ(instants[i], expected)
+                << "reading " << ztime::testing::reading_of(readings[i]) << " isdst "
+                << readings[i].tm_isdst;
         }
         EXPECT_EQ(failed, expected_failed);
         // Short calls look transitions up without a table: the same instants.
@@ -294,25 +302,30 @@ TEST(batch, vector_lanes_give_the_portable_words) {
         for (std::size_t i = 0; i < ztime::BATCH_BLOCK; ++i) {
             instants[i] = time_t(random());
             const int offset = round % 2 ? int(random()) : int(random() % 200000) - 100000;
-            offsets[i] = std::uint32_t(std::min(offset, ztime::MAX_LIFTED_OFFSET)) + ztime::OFFSET_LIFT;
+            offsets[i] =
+                std::uint32_t(std::min(offset, ztime::MAX_LIFTED_OFFSET)) + ztime::OFFSET_LIFT;
             type_words[i] = std::uint32_t(random() % 256) << 16 | std::uint32_t(random() % 2) << 24;
         }
         const std::size_t count = ztime::BATCH_BLOCK - std::size_t(round % 9);
         ztime::fields_of_block(instants.data(), offsets.data(), type_words.data(), count, &chosen);
-        ztime::fields_portable(instants.data(), offsets.data(), type_words.data(), count, &portable);
+        ztime::fields_portable(instants.data(), offsets.data(), type_words.data(), count,
+                               &portable);
         for (const auto& column : {0, 1, 2, 3}) {
             ASSERT_EQ(std::memcmp(chosen.word[column], portable.word[column],
-                                  count * sizeof(std::uint32_t)), 0);
+                                  count * sizeof(std::uint32_t)),
+                      0);
         }
         // Each kind of lane the machine has, whichever the choice takes.
         for (int lanes : {8, 16}) {
-            if (!ztime::fields_with_lanes(lanes, instants.data(), offsets.data(),
-                                          type_words.data(), count, &chosen)) {
+            if (!ztime::fields_with_lanes(lanes, instants.data(), offsets.data(), type_words.data(),
+                                          count, &chosen)) {
                 continue;
             }
             for (const auto& column : {0, 1, 2, 3}) {
                 ASSERT_EQ(std::memcmp(chosen.word[column], portable.word[column],
-                                      count * sizeof(std::uint32_t)), 0) << lanes << " lanes";
+                                      count * sizeof(std::uint32_t)),
+                          0)
+                    << lanes << " lanes";
             }
         }
     }
@@ -333,8 +346,10 @@ TEST(batch, null_arrays_are_refused) {
         {"batch_to_local, no results", ztime::batch_to_local(zone, &instant, 1, nullptr)},
         {"batch_to_local, no instants", ztime::batch_to_local(zone, nullptr, 1, &record)},
         {"batch_to_local_fields", ztime::batch_to_local_fields(zone, nullptr, 1, &fields)},
-        {"batch_format, no format", ztime::batch_format(zone, nullptr, &instant, 1, text, 8, nullptr)},
-        {"batch_format, no buffer", ztime::batch_format(zone, "%F", &instant, 1, nullptr, 8, nullptr)},
+        {"batch_format, no format",
+         ztime::batch_format(zone, nullptr, &instant, 1, text, 8, nullptr)},
+        {"batch_format, no buffer",
+         ztime::batch_format(zone, "%F", &instant, 1, nullptr, 8, nullptr)},
         {"batch_to_instant", ztime::batch_to_instant(zone, &record, 1, nullptr)},
     };
     for (const row& r : rows) {
