@@ -8,6 +8,7 @@
 
 #include "zone/batch.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -174,17 +175,27 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
             tables.type_words[t] =
                 std::uint64_t(type_word_of(rules, t)) << 32 | lifted_offset_of(rules, t);
         }
-        const std::uint16_t* first = rules.index.first_at_or_after;
-        for (int b = 0; b < INDEX_BUCKETS; ++b) {
-            const int lo = first[b];
-            const int hi = first[b + 1];
-            const std::uint64_t before =
-                lo > 0 ? rules.transition_types[lo - 1] : std::uint64_t(rules.default_type);
-            const std::uint64_t after = hi > lo ? rules.transition_types[lo] : before;
-            const std::uint64_t time = hi > lo ? rules.transition_times[lo] : 0xffffffffu;
-            const std::uint64_t crowded = hi - lo > 1 ? 1 : 0;
-            tables.buckets[b] = time | before << 32 | after << 40 | crowded << 48;
+        // Walked by transition, which ascend (the index is in force): the
+        // buckets between two transitions share one word.
+        std::uint64_t* buckets = tables.buckets;
+        const auto quiet = [](std::uint64_t type) { return 0xffffffffu | type << 32 | type << 40; };
+        std::uint64_t before = std::uint64_t(rules.default_type);
+        std::uint32_t next_bucket = 0;
+        for (int k = 0; k < rules.transition_count; ++k) {
+            const time_t time = rules.transition_times[k];
+            const std::uint32_t bucket = time >> INDEX_BUCKET_BITS;
+            const std::uint64_t after = rules.transition_types[k];
+            if (bucket < next_bucket) {
+                // A second transition in the bucket: lookups there search.
+                buckets[bucket] |= std::uint64_t(1) << 48;
+            } else {
+                std::fill(buckets + next_bucket, buckets + bucket, quiet(before));
+                buckets[bucket] = time | before << 32 | after << 40;
+                next_bucket = bucket + 1;
+            }
+            before = after;
         }
+        std::fill(buckets + next_bucket, buckets + INDEX_BUCKETS, quiet(before));
         return;
     }
     if (!lookup->tabled) return;
@@ -367,6 +378,11 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
         }
         return refused;
     }
+    // Each type's abbreviation, gathered once: one load a record.
+    const char* names[MAX_TYPES];
+    for (int t = 0; t < rules.type_count; ++t) {
+        names[t] = rules.abbrevs + rules.types[t].abbrev_index;
+    }
     type_lookup lookup;
     prepare_type_lookup(rules, count, &lookup);
     block_words words;
@@ -388,7 +404,7 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
             record.tm_wday = int(w1 >> 24);
             record.tm_yday = int(w2 & 0xffff);
             record.tm_isdst = int(w2 >> 24);
-            record.tm_zone_name = rules.abbrevs + rules.types[w2 >> 16 & 0xff].abbrev_index;
+            record.tm_zone_name = names[w2 >> 16 & 0xff];
             record.tm_utc_offset = int(words.word[3][i]);
         }
     }
