@@ -165,7 +165,8 @@ inline std::uint16_t digit_word(std::uint32_t x) {
     return pair_of('0' + tens, '0' + (x - tens * 10));
 }
 
-void digits_of_block(const block_words& words, std::size_t count, block_digits* digits) {
+__attribute__((always_inline)) inline void digits_loop(const block_words& words,
+                                                        std::size_t count, block_digits* digits) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t w0 = words.word[0][i];
         const std::uint32_t w1 = words.word[1][i];
@@ -188,6 +189,39 @@ void digits_of_block(const block_words& words, std::size_t count, block_digits* 
         pair[int(place_value::yday_hundreds) * BATCH_BLOCK] = pair_of('0' + yday_hundreds, '0');
         pair[int(place_value::yday_rest) * BATCH_BLOCK] = digit_word(yday - yday_hundreds * 100);
     }
+}
+
+void digits_portable(const block_words& words, std::size_t count, block_digits* digits) {
+    digits_loop(words, count, digits);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZTIME_DIGITS_LANES 1
+// The same loop with the lanes the calendar pass uses; same answers.
+__attribute__((target("avx2"))) void digits_avx2(const block_words& words, std::size_t count,
+                                                 block_digits* digits) {
+    digits_loop(words, count, digits);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void digits_avx512(
+    const block_words& words, std::size_t count, block_digits* digits) {
+    digits_loop(words, count, digits);
+}
+#endif
+
+void digits_of_block(const block_words& words, std::size_t count, block_digits* digits) {
+#if ZTIME_DIGITS_LANES
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq")) {
+        digits_avx512(words, count, digits);
+        return;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        digits_avx2(words, count, digits);
+        return;
+    }
+#endif
+    digits_portable(words, count, digits);
 }
 
 // The block's texts: the template into every slot, then each place's
