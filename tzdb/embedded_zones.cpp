@@ -7,6 +7,7 @@
 #include "posix/posix_state.h"
 #include "tzdb/tzdb_entry.h"
 #include "values/zone_value.h"
+#include "zone/reason_text.h"
 #include "tzdb/tzdb_table.h"
 
 namespace ztime {
@@ -78,6 +79,7 @@ zone_result load_embedded_zone(zone& value, const char* name) {
     zone_result result{};
     if (load.reason == zone_reason::not_found) {
         result.status = zone_status::not_found;
+        result.check = CHECK_EMBEDDED;  // no file was looked for: say so
     } else if (load.reason != zone_reason::loaded) {
         result.status = zone_status::image_refused;
         result.check = int(load.reason);

@@ -8,6 +8,7 @@
 #include "format/format.h"
 #include "values/zone_value.h"
 #include "zone/core.h"
+#include "zone/reason_text.h"
 
 namespace ztime {
 
@@ -49,7 +50,7 @@ zone_result file_result(const zone_load_result& load, zone_status refused_as) {
     if (result.status == zone_status::file_refused) {
         result.status = refused_as;
         result.position = load.offset;
-        result.check = int(load.reason);
+        result.check = int(load.reason) | (load.not_tzif ? CHECK_NOT_TZIF : 0);
     }
     result.file_status = result.status;
     return result;
@@ -73,51 +74,6 @@ zone_result settle(load_context& context, zone_rules* rules, const zone_result& 
     return result;
 }
 
-const char* file_check_text(int check) {
-    switch (zone_reason(check)) {
-        case zone_reason::too_short: return "the data is shorter than a 44-byte header";
-        case zone_reason::leap_count_bad: return "the leap record count is not within 0..50";
-        case zone_reason::type_count_bad: return "the type count is not within 1..256";
-        case zone_reason::transition_count_bad:
-            return "the transition count is not within 0..1200";
-        case zone_reason::abbrev_chars_bad:
-            return "the abbreviation byte count is not within 0..50";
-        case zone_reason::isstd_count_bad:
-            return "the standard/wall indicator count is neither 0 nor the type count";
-        case zone_reason::isut_count_bad:
-            return "the UT/local indicator count is neither 0 nor the type count";
-        case zone_reason::data_short: return "there are fewer bytes than the counts require";
-        case zone_reason::transition_type_bad:
-            return "a transition names a type past the type count";
-        case zone_reason::dst_flag_bad: return "a daylight flag is neither 0 nor 1";
-        case zone_reason::abbrev_index_bad:
-            return "an abbreviation index lies past the abbreviation bytes";
-        case zone_reason::isstd_bad: return "a standard/wall indicator is neither 0 nor 1";
-        case zone_reason::isut_bad: return "a UT/local indicator is neither 0 nor 1";
-        default: return "a check failed";
-    }
-}
-
-const char* tz_check_text(int check) {
-    switch (tz_reason(check)) {
-        case tz_reason::unterminated_std_name: return "the standard name's '<' has no '>'";
-        case tz_reason::missing_std_offset: return "no offset follows the standard name";
-        case tz_reason::bad_std_offset:
-            return "the standard offset is not [+|-]hh[:mm[:ss]] with hours 0-167";
-        case tz_reason::unterminated_dst_name: return "the daylight name's '<' has no '>'";
-        case tz_reason::bad_dst_offset:
-            return "the daylight offset is not [+|-]hh[:mm[:ss]] with hours 0-167";
-        case tz_reason::junk_after_dst_offset:
-            return "neither ',' nor the end follows the daylight part";
-        case tz_reason::bad_start_date: return "the start date is not Jn, n or Mm.w.d[/time]";
-        case tz_reason::missing_end_date: return "no ',' and end date follow the start date";
-        case tz_reason::bad_end_date: return "the end date is not Jn, n or Mm.w.d[/time]";
-        case tz_reason::junk_after_end_date: return "text follows the end date";
-        case tz_reason::names_too_long: return "the two names need more than 51 bytes";
-        default: return "a check failed";
-    }
-}
-
 const char* file_status_text(zone_status status) {
     switch (status) {
         case zone_status::ok: return "loaded";
@@ -128,8 +84,7 @@ const char* file_status_text(zone_status status) {
         case zone_status::not_regular_file: return "zone file not read: not a regular file";
         case zone_status::open_failed: return "zone file not opened";
         case zone_status::read_failed: return "zone file not read: the read failed";
-        case zone_status::path_too_long:
-            return "zone file not opened: the zone directory and the name are too long";
+        case zone_status::path_too_long: return "zone file not opened: its path is too long";
         case zone_status::file_refused: return "zone file refused";
         case zone_status::tz_string_refused: return "TZ string refused";
         case zone_status::image_refused: return "zone image refused";
@@ -286,30 +241,54 @@ zone_leap zone::leap(int index) const {
 int zone::default_type() const { return rules_of(*this).default_type; }
 
 std::size_t describe(const zone_result& result, char* buffer, std::size_t size) {
+    // The words are the tool's (zone/reason_text.h); a TZ string's
+    // character counts from 1, a byte of the data is its offset from 0.
     text_builder text{buffer, size};
     if (result.status == zone_status::tz_string_refused && result.file_status != zone_status::ok) {
         // zone::load read the value as a TZ string after the file failed.
         text.add(file_status_text(result.file_status));
         text.add("; as a TZ string, refused at character ");
-        text.add_number(result.position);
+        text.add_number(std::int64_t(result.position) + 1);
         text.add(": ");
-        text.add(tz_check_text(result.check));
+        text.add(tz_reason_text(tz_reason(result.check)));
+        return text.finish();
+    }
+    if (result.status == zone_status::not_found && (result.check & CHECK_EMBEDDED) != 0) {
+        text.add("zone not found: ");
+        text.add(EMBEDDED_NOT_FOUND_TEXT);
         return text.finish();
     }
     text.add(file_status_text(result.status));
     switch (result.status) {
         case zone_status::file_refused:
-        case zone_status::image_refused:
-            text.add(" at byte ");
-            text.add_number(result.position);
-            text.add(": ");
-            text.add(file_check_text(result.check));
+        case zone_status::image_refused: {
+            const zone_reason reason = zone_reason(result.check & CHECK_REASON_MASK);
+            const file_check_words words = file_check_words_of(reason);
+            if ((result.check & CHECK_NOT_TZIF) != 0) {
+                text.add(": ");
+                text.add(NOT_TZIF_TEXT);
+            } else if (words.summary == nullptr) {
+                text.add(" at byte ");
+                text.add_number(result.position);
+            } else if (reason == zone_reason::too_short || reason == zone_reason::data_short) {
+                // Where these stop is the length: say it as one.
+                text.add(": ");
+                text.add_number(result.position);
+                text.add(" bytes, ");
+                text.add(words.summary);
+            } else {
+                text.add(" at byte ");
+                text.add_number(result.position);
+                text.add(": ");
+                text.add(words.summary);
+            }
             break;
+        }
         case zone_status::tz_string_refused:
             text.add(" at character ");
-            text.add_number(result.position);
+            text.add_number(std::int64_t(result.position) + 1);
             text.add(": ");
-            text.add(tz_check_text(result.check));
+            text.add(tz_reason_text(tz_reason(result.check)));
             break;
         default:
             break;

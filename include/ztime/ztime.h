@@ -175,7 +175,9 @@ enum class zone_status {
 struct zone_result {
     zone_status status;
     // The byte of the file or image, or the character of the TZ string, at
-    // which a check refused; 0 otherwise.
+    // which a check refused, as an offset from 0 (describe() says a TZ
+    // string's character counting from 1, as the ztime tool does); 0
+    // otherwise.
     std::int32_t position;
     // Which check refused, as a code that describe() names.
     int check;
@@ -184,10 +186,11 @@ struct zone_result {
     zone_status file_status;
 };
 
-// The outcome in words, such as "zone file refused at byte 36: the type
-// count is not within 1..256". Writes at most size bytes, the NUL included,
-// and returns the length of the whole text (as snprintf does); buffer may be
-// null when size is 0.
+// The outcome in words, the ztime tool's, such as "zone file refused at byte
+// 36: the type count (typecnt) must lie within 1..256" or "TZ string refused
+// at character 15: the start date is not followed by ',' and an end date".
+// Writes at most size bytes, the NUL included, and returns the length of
+// the whole text (as snprintf does); buffer may be null when size is 0.
 ZTIME_API std::size_t describe(const zone_result& result, char* buffer, std::size_t size);
 
 // One local time type of a zone: an offset east of UTC in seconds, whether

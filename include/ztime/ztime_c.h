@@ -89,7 +89,8 @@ typedef enum ztime_zone_status {
 typedef struct ztime_zone_result {
     ztime_zone_status status;
     /* The byte of the file or image, or the character of the TZ string, at
-     * which a check refused; 0 otherwise. */
+     * which a check refused, as an offset from 0 (ztime_describe says a TZ
+     * string's character counting from 1); 0 otherwise. */
     int32_t position;
     /* Which check refused, as a code that ztime_describe names. */
     int check;
@@ -133,10 +134,10 @@ ZTIME_API ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, struct ztim
 ZTIME_API size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size,
                                    const char* format, const struct ztime_tm* record);
 
-/* A load's outcome in words, such as "zone file refused at byte 36: the type
- * count is not within 1..256". Writes at most size bytes, the NUL included,
- * and returns the length of the whole text, as snprintf does; buffer may be
- * null when size is 0. */
+/* A load's outcome in words, the ztime tool's, such as "zone file refused at
+ * byte 36: the type count (typecnt) must lie within 1..256". Writes at most
+ * size bytes, the NUL included, and returns the length of the whole text, as
+ * snprintf does; buffer may be null when size is 0. */
 ZTIME_API size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size);
 
 /* ---- Many instants at once ------------------------------------------------ */

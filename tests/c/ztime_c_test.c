@@ -88,11 +88,15 @@ static void zone_values(void) {
     CHECK(length > 6);
     CHECK_TEXT(text, "TZ st");
     CHECK(ztime_describe(&result, NULL, 0) == length);
+    /* The character counts from 1, in the tool's words. */
+    ztime_describe(&result, text, sizeof text);
+    CHECK_TEXT(text, "TZ string refused at character 17: the start date is not followed by ',' "
+                     "and an end date");
 
     result = ztime_zone_load_image(&zone, not_an_image, sizeof not_an_image);
     CHECK(result.status == ZTIME_ZONE_IMAGE_REFUSED);
     ztime_describe(&result, text, sizeof text);
-    CHECK_TEXT(text, "zone image refused at byte 5: the data is shorter than a 44-byte header");
+    CHECK_TEXT(text, "zone image refused: 5 bytes, fewer than the 44 of a header");
 
     /* As tzset reads TZ: a string once the file is not found. */
     result = ztime_zone_load(&zone, "JST-9");
@@ -106,6 +110,7 @@ static void zone_values(void) {
 
 static void embedded_table(void) {
     static ztime_zone zone;
+    char text[128];
     ztime_zone_result result;
     int count = ztime_embedded_zone_count();
     CHECK(count > 0);
@@ -120,6 +125,9 @@ static void embedded_table(void) {
     CHECK_TEXT(reading_of(&zone, 3802939200u), "2090-07-05 14:00:00 CEST +0200");
     result = ztime_zone_load_embedded(&zone, "europe/paris");
     CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
+    /* No file was looked for: the words say where the name was missing. */
+    ztime_describe(&result, text, sizeof text);
+    CHECK_TEXT(text, "zone not found: the embedded table holds no zone of that name");
 }
 
 static void posix_interface(void) {

@@ -159,13 +159,13 @@ TEST(SelftestOutput, ExpectedOutputBuilderMatchesTheLiteral) {
     EXPECT_EQ(expected_output(true, true), PASSED_OUTPUT);
 }
 
-// Without zone files every check fails; the exit status is still 0.
+// Without zone files every check fails, and the exit status says so.
 TEST(SelftestOutput, NoZoneFilesFallBackToUtc) {
     const scratch_directory empty;
     ASSERT_FALSE(empty.path.empty());
     const run_result run = run_selftest({"TZDIR=" + empty.path});
     EXPECT_EQ(run.output, expected_output(false, false));
-    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 // New York missing, Los Angeles found: the second zone's passes do not
@@ -178,7 +178,7 @@ TEST(SelftestOutput, OneZoneMissingStillFails) {
                                zones.path + "/America/Los_Angeles");
     const run_result run = run_selftest({"TZDIR=" + zones.path});
     EXPECT_EQ(run.output, expected_output(false, true));
-    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 // The third situation, a putenv that fails ("putenv failed   FAIL" and the

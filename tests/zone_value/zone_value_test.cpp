@@ -179,13 +179,13 @@ TEST(ZoneValue, ALoadSaysWhyItFailedAndLeavesUtc) {
         {":No/Such_Zone", zone_status::not_found, zone_status::not_found, 0,
          "zone file not found"},
         {"No/Such_Zone", zone_status::tz_string_refused, zone_status::not_found, 12,
-         "zone file not found; as a TZ string, refused at character 12: no offset follows the "
-         "standard name"},
+         "zone file not found; as a TZ string, refused at character 13: the text ends after the "
+         "standard name; an offset must follow it"},
         {"EST5EDT,M3.2.0", zone_status::tz_string_refused, zone_status::not_found, 14,
-         "zone file not found; as a TZ string, refused at character 14: no ',' and end date "
-         "follow the start date"},
+         "zone file not found; as a TZ string, refused at character 15: the start date is not "
+         "followed by ',' and an end date"},
         {":Broken", zone_status::file_refused, zone_status::file_refused, 36,
-         "zone file refused at byte 36: the type count is not within 1..256"},
+         "zone file refused at byte 36: the type count (typecnt) must lie within 1..256"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);
