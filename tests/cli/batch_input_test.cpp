@@ -36,6 +36,7 @@ TEST(BatchInput, StandardInputPrintsWhatTheArgumentsPrint) {
         {{"convert", "--utc"}, 0},
         {{"format", "%Y-%m-%d %H:%M:%S"}, 0},
         {{"format", "%c %Z %z %s"}, 1},
+        {{"format", "%c %c %c %c %c %c %c %c %c %c"}, 0},  // longer than the first slots
         {{"format", "--utc", "%F %s"}, 1},
     };
     for (const row& r : rows) {
