@@ -140,15 +140,6 @@ inline void copy_exact(char* destination, const char* source, std::size_t n) {
     std::memcpy(destination + n - 8, source + n - 8, 8);
 }
 
-// The two characters of each place value for every reading of a block,
-// as the 16-bit word a store puts down: yday_hundreds' second character is
-// overwritten by yday_rest's first, which always follows it. One loop over
-// the block without a branch or a table, which the compiler turns into
-// vector instructions.
-struct block_digits {
-    std::uint16_t pair[10][BATCH_BLOCK];
-};
-
 // Two characters as the 16-bit word whose bytes in memory are first, then
 // second.
 inline std::uint16_t pair_of(std::uint32_t first, std::uint32_t second) {
@@ -165,8 +156,8 @@ inline std::uint16_t digit_word(std::uint32_t x) {
     return pair_of('0' + tens, '0' + (x - tens * 10));
 }
 
-__attribute__((always_inline)) inline void digits_loop(const block_words& words,
-                                                        std::size_t count, block_digits* digits) {
+__attribute__((always_inline)) inline void digits_loop(const block_words& words, std::size_t count,
+                                                       block_digits* digits) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t w0 = words.word[0][i];
         const std::uint32_t w1 = words.word[1][i];
@@ -223,6 +214,30 @@ void digits_of_block(const block_words& words, std::size_t count, block_digits* 
 #endif
     digits_portable(words, count, digits);
 }
+
+}  // namespace
+
+bool digits_with_lanes(int lanes, const block_words& words, std::size_t count,
+                       block_digits* digits) {
+    if (lanes == 0) {
+        digits_portable(words, count, digits);
+        return true;
+    }
+#if ZTIME_DIGITS_LANES
+    if (lanes == 8 && __builtin_cpu_supports("avx2")) {
+        digits_avx2(words, count, digits);
+        return true;
+    }
+    if (lanes == 16 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq")) {
+        digits_avx512(words, count, digits);
+        return true;
+    }
+#endif
+    return false;
+}
+
+namespace {
 
 // The block's texts: the template into every slot, then each place's
 // digits down the slots, in the order of the places (so that a single

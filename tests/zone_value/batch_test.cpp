@@ -17,6 +17,7 @@
 #include "support/readings.h"
 #include "support/rule_set.h"
 #include "support/system_zones.h"
+#include "format/batch_format.h"
 #include "zone/batch.h"
 
 namespace {
@@ -329,6 +330,51 @@ TEST(batch, vector_lanes_give_the_portable_words) {
             }
         }
     }
+}
+
+// The formatter's digits: every kind of lane the machine has gives the
+// portable loop's pairs, for readings of the whole range.
+TEST(batch, digit_lanes_give_the_portable_pairs) {
+    std::mt19937 random(2141);
+    static ztime::block_words words;
+    static ztime::block_digits portable;
+    static ztime::block_digits lanes_made;
+    for (int round = 0; round < 200; ++round) {
+        for (std::size_t i = 0; i < ztime::BATCH_BLOCK; ++i) {
+            const std::uint32_t year = 1901 + std::uint32_t(random() % 274);
+            const std::uint32_t mday = 1 + std::uint32_t(random() % 31);
+            words.word[0][i] = year | (1 + std::uint32_t(random() % 12)) << 16 | mday << 24;
+            words.word[1][i] = std::uint32_t(random() % 24) | std::uint32_t(random() % 60) << 8 |
+                               std::uint32_t(random() % 61) << 16;
+            words.word[2][i] = std::uint32_t(random() % 366);
+        }
+        const std::size_t count = ztime::BATCH_BLOCK - std::size_t(round % 7);
+        ASSERT_TRUE(ztime::digits_with_lanes(0, words, count, &portable));
+        for (int lanes : {8, 16}) {
+            if (!ztime::digits_with_lanes(lanes, words, count, &lanes_made)) continue;
+            for (int place = 0; place < 10; ++place) {
+                ASSERT_EQ(std::memcmp(portable.pair[place], lanes_made.pair[place],
+                                      count * sizeof(std::uint16_t)),
+                          0)
+                    << lanes << " lanes, place " << place;
+            }
+        }
+    }
+    // The pairs themselves, for one reading: 2024-03-05 07:08:09, day 65.
+    words.word[0][0] = 2024 | 3 << 16 | 5 << 24;
+    words.word[1][0] = 7 | 8 << 8 | 9 << 16;
+    words.word[2][0] = 64;
+    ztime::digits_with_lanes(0, words, 1, &portable);
+    std::string text;
+    for (int place = 0; place < 10; ++place) {
+        char pair[2];
+        std::memcpy(pair, &portable.pair[place][0], 2);
+        text.append(pair, 2);
+    }
+    // Century, year, month, day, %e's day, hour, minute, second, %j's
+    // hundreds with its spare '0', %j's last two.
+    EXPECT_EQ(text,
+              std::string("20") + "24" + "03" + "05" + " 5" + "07" + "08" + "09" + "00" + "65");
 }
 
 TEST(batch, null_arrays_are_refused) {
