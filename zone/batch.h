@@ -40,7 +40,7 @@ inline int transitions_through_flat(const zone_rules& rules, time_t instant) {
 // 0 or more, so the calendar pass splits it into days and seconds with
 // unsigned 32-bit arithmetic. The lift is a whole number of days (24856),
 // and the lifted offset stays below 2^32 for offsets up to
-// MAX_LIFTED_OFFSET (41 hours short of the int range's end).
+// MAX_LIFTED_OFFSET (about 21 hours short of the int range's end).
 constexpr std::uint32_t OFFSET_LIFT = 24856u * 86400u;
 constexpr int MAX_LIFTED_OFFSET = int(4294967295u - OFFSET_LIFT);
 
