@@ -86,8 +86,21 @@ constexpr std::size_t INPUT_LINE_MAX = 1024;
 // argument or line that is not an instant is reported, escaped, and
 // skipped; so is a line with a NUL byte or longer than INPUT_LINE_MAX. The
 // rest still run. Returns the worst status.
+//
+// With each_batch, the instants of standard input go to it instead, up to
+// INPUT_BATCH at a time and in order: a line that is not an instant first
+// hands over those before it, so the output keeps its order.
+constexpr std::size_t INPUT_BATCH = 512;
+using batch_handler = int (*)(const invocation& call, const time_t* instants, std::size_t count);
 int for_each_instant(const invocation& call, std::size_t first,
-                     int (*each_instant)(const invocation& call, time_t instant));
+                     int (*each_instant)(const invocation& call, time_t instant),
+                     batch_handler each_batch = nullptr);
+
+// The zone the readings of reading_of come from, as a zone value for the
+// batch calls: the local zone, selected as localtime selects it, or with
+// --utc the UTC of gmtime. Null when gmtime's UTC is not what a zone value
+// reads (a "GMT" file with types or transitions of its own).
+const zone* reading_zone(const invocation& call);
 
 // One line of standard input (number counts from 1), blanks around it
 // trimmed: nothing for a blank line, else each_instant for its instant or

@@ -180,7 +180,8 @@ int convert_line(const invocation& call, long number, const std::string& line,
 }
 
 int for_each_instant(const invocation& call, std::size_t first,
-                     int (*each_instant)(const invocation& call, time_t instant)) {
+                     int (*each_instant)(const invocation& call, time_t instant),
+                     batch_handler each_batch) {
     int status = STATUS_OK;
     time_t instant;
     if (call.arguments.size() > first) {
@@ -202,12 +203,32 @@ int for_each_instant(const invocation& call, std::size_t first,
         }
         return each_instant(call, instant);
     }
+    std::vector<time_t> pending;
+    auto hand_over = [&] {
+        if (!pending.empty()) {
+            status = worse(status, each_batch(call, pending.data(), pending.size()));
+        }
+        pending.clear();
+    };
     static line_reader input;
     std::string line;
     std::size_t nul_at = 0;
     for (long number = 1;; ++number) {
         line_kind kind = input.next(&line, &nul_at);
         if (kind == line_kind::end) break;
+        if (each_batch != nullptr) {
+            // An instant joins the run; anything else hands the run over first.
+            if (kind == line_kind::text) {
+                std::string text = trimmed(line);
+                if (text.empty()) continue;
+                if (parse_instant(text.c_str(), &instant)) {
+                    pending.push_back(instant);
+                    if (pending.size() == INPUT_BATCH) hand_over();
+                    continue;
+                }
+            }
+            hand_over();
+        }
         if (kind == line_kind::too_long) {
             status = worse(status, complain(call.subcommand,
                                             "line %ld: longer than %zu bytes, not read "
@@ -225,7 +246,30 @@ int for_each_instant(const invocation& call, std::size_t first,
         }
         status = worse(status, convert_line(call, number, line, each_instant));
     }
+    if (each_batch != nullptr) hand_over();
     return status;
+}
+
+const zone* reading_zone(const invocation& call) {
+    static zone readings;
+    if (!call.utc) {
+        // localtime's selection, then its rule set.
+        time_t first = 0;
+        ztime::localtime(&first);
+        rules_of(readings) = local_rules;
+        return &readings;
+    }
+    time_t first = 0;
+    ztime::gmtime(&first);
+    // gmtime splits with offset 0 and names the first abbreviation; a zone
+    // value reads the same from a rule set of that one type.
+    const local_time_type& type = utc_rules.types[0];
+    if (utc_rules.transition_count != 0 || utc_rules.type_count != 1 || type.utc_offset != 0 ||
+        type.is_dst != 0 || type.abbrev_index != 0) {
+        return nullptr;
+    }
+    rules_of(readings) = utc_rules;
+    return &readings;
 }
 
 void print_reading(time_t instant, const tm& reading) {

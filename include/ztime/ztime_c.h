@@ -234,6 +234,46 @@ ZTIME_API size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t 
  * snprintf does; buffer may be null when size is 0. */
 ZTIME_API size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size);
 
+/* ---- Many instants at once ------------------------------------------------ */
+
+/* One local reading in 16 bytes: year and month as written (2024, 1-12),
+ * weekday 0-6 from Sunday, day of the year 0-365, the zone's type index in
+ * force, its daylight flag and offset east of UTC. Year -32768 (the other
+ * civil fields 0) for a reading whose year does not fit 16 bits. */
+struct ztime_local_fields {
+    int16_t year;
+    uint8_t month;
+    uint8_t mday;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t wday;
+    uint16_t yday;
+    uint8_t type_index;
+    uint8_t is_dst;
+    int32_t utc_offset;
+};
+
+/* As ztime::batch_to_local and the calls after it: each element's answer
+ * is what the one-at-a-time call gives for it (ztime_zone_to_local,
+ * ztime_zone_format into a slot of stride bytes at buffer + i * stride,
+ * ztime_zone_to_instant on a copy of the reading, which is not rewritten).
+ * They return how many readings did not fit (to_local: null; fields: year
+ * -32768), how many format results were 0, or how many readings had no
+ * instant. A null zone, or a null array with a count above 0, writes
+ * nothing and gives count with errno EINVAL. lengths may be null. */
+ZTIME_API size_t ztime_zone_batch_to_local(const ztime_zone* zone, const ztime_time_t* instants,
+                                           size_t count, struct ztime_tm* results);
+ZTIME_API size_t ztime_zone_batch_to_local_fields(const ztime_zone* zone,
+                                                  const ztime_time_t* instants, size_t count,
+                                                  struct ztime_local_fields* results);
+ZTIME_API size_t ztime_zone_batch_format(const ztime_zone* zone, const char* format,
+                                         const ztime_time_t* instants, size_t count, char* buffer,
+                                         size_t stride, size_t* lengths);
+ZTIME_API size_t ztime_zone_batch_to_instant(const ztime_zone* zone,
+                                             const struct ztime_tm* readings, size_t count,
+                                             ztime_time_t* instants);
+
 /* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
 
 /* After this call ztime_tzset looks a relative zone name up in the embedded

@@ -237,9 +237,42 @@ static void posix_interface(void) {
     CHECK_TEXT(record->tm_zone_name, "JST");
 }
 
+/* The batch calls give the one-at-a-time answers, and refuse a null zone. */
+static void batch_calls(void) {
+    static ztime_zone zone;
+    ztime_time_t instants[300];
+    struct ztime_tm records[300];
+    struct ztime_local_fields fields[300];
+    ztime_time_t back[300];
+    char text[300 * 20];
+    size_t lengths[300];
+    size_t i;
+    ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0,M10.5.0/3");
+    for (i = 0; i < 300; ++i) instants[i] = JULY_2025 + (ztime_time_t)i * 1234567u;
+    CHECK(ztime_zone_batch_to_local(&zone, instants, 300, records) == 0);
+    CHECK(ztime_zone_batch_to_local_fields(&zone, instants, 300, fields) == 0);
+    CHECK(ztime_zone_batch_format(&zone, "%Y-%m-%d %H:%M:%S", instants, 300, text, 20, lengths) ==
+          0);
+    for (i = 0; i < 300; ++i) records[i].tm_isdst = -1;
+    CHECK(ztime_zone_batch_to_instant(&zone, records, 300, back) == 0);
+    for (i = 0; i < 300; ++i) {
+        struct ztime_tm one;
+        ztime_zone_to_local(&zone, instants[i], &one);
+        CHECK(one.tm_hour == records[i].tm_hour && one.tm_mday == records[i].tm_mday &&
+              one.tm_zone_name == records[i].tm_zone_name);
+        CHECK(fields[i].year == one.tm_year + 1900 && fields[i].month == one.tm_mon + 1 &&
+              fields[i].minute == one.tm_min && fields[i].utc_offset == one.tm_utc_offset);
+        CHECK(lengths[i] == 19 && strncmp(text + 20 * i, reading_of(&zone, instants[i]), 19) == 0);
+        CHECK(back[i] == instants[i]);
+    }
+    CHECK(ztime_zone_batch_to_local(NULL, instants, 1, records) == 1);
+    CHECK(ztime_zone_batch_to_local_fields(&zone, NULL, 1, fields) == 1);
+}
+
 int main(void) {
     zone_answers();
     zone_values();
+    batch_calls();
     embedded_table();
     posix_interface();
     if (failures != 0) {
