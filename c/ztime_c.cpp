@@ -4,6 +4,8 @@
 #include "ztime/ztime_c.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "ztime/ztime.h"
@@ -13,8 +15,9 @@ namespace {
 static_assert(sizeof(ztime_zone) == sizeof(ztime::zone), "a ztime_zone holds a ztime::zone");
 static_assert(ZTIME_ZONE_SIZE == ztime::ZONE_SIZE, "the C and C++ zone sizes agree");
 static_assert(alignof(ztime_zone) >= alignof(ztime::zone), "a ztime_zone is aligned as a zone");
-static_assert(int(ZTIME_ZONE_IMAGE_REFUSED) == int(ztime::zone_status::image_refused),
+static_assert(int(ZTIME_ZONE_TEXT_REFUSED) == int(ztime::zone_status::text_refused),
               "the C statuses follow the C++ ones");
+static_assert(ZTIME_ZONE_PATH_SIZE == ztime::ZONE_PATH_SIZE, "the C and C++ path rooms agree");
 
 const ztime::zone* zone_in(const ztime_zone* zone) {
     return std::launder(reinterpret_cast<const ztime::zone*>(zone->private_storage.bytes));
@@ -24,13 +27,36 @@ const ztime::zone* zone_in(const ztime_zone* zone) {
 ztime::zone* fresh_zone(ztime_zone* zone) { return new (zone->private_storage.bytes) ztime::zone(); }
 
 ztime_zone_result c_result(const ztime::zone_result& result) {
-    return ztime_zone_result{ztime_zone_status(result.status), result.position, result.check,
-                             ztime_zone_status(result.file_status)};
+    ztime_zone_result copy{ztime_zone_status(result.status), result.position, result.check,
+                           ztime_zone_status(result.file_status), result.file_position,
+                           result.file_check, {}};
+    std::memcpy(copy.path, result.path, sizeof copy.path);
+    return copy;
 }
 
 ztime::zone_result cpp_result(const ztime_zone_result& result) {
-    return ztime::zone_result{ztime::zone_status(result.status), result.position, result.check,
-                              ztime::zone_status(result.file_status)};
+    ztime::zone_result copy{ztime::zone_status(result.status), result.position, result.check,
+                            ztime::zone_status(result.file_status), result.file_position,
+                            result.file_check, {}};
+    std::memcpy(copy.path, result.path, sizeof copy.path);
+    copy.path[sizeof copy.path - 1] = '\0';
+    return copy;
+}
+
+ztime_zone_type c_type(const ztime::zone_type& type) {
+    return ztime_zone_type{type.utc_offset, type.is_dst, type.abbrev};
+}
+
+int null_argument() {
+    errno = EINVAL;
+    return -1;
+}
+
+int c_transition(const std::optional<ztime::zone_transition>& found,
+                 ztime_zone_transition* result) {
+    if (!found) return 0;
+    *result = ztime_zone_transition{found->instant, c_type(found->before), c_type(found->after)};
+    return 1;
 }
 
 ztime::tm cpp_record(const ztime_tm& record) {
@@ -49,7 +75,7 @@ ztime_tm* copy_out(const ztime::tm& from, ztime_tm* to) {
 
 ztime_zone_result null_zone() {
     errno = EINVAL;
-    return ztime_zone_result{ZTIME_ZONE_NOT_FOUND, 0, 0, ZTIME_ZONE_NOT_FOUND};
+    return ztime_zone_result{ZTIME_ZONE_NOT_FOUND, 0, 0, ZTIME_ZONE_NOT_FOUND, 0, 0, {}};
 }
 
 ztime_tm localtime_copy;
@@ -82,6 +108,62 @@ ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsigned char* b
                                         size_t length) {
     if (zone == nullptr) return null_zone();
     return c_result(fresh_zone(zone)->load_image(bytes, length));
+}
+
+ztime_zone_result ztime_zone_load_in(ztime_zone* zone, const char* tz_value,
+                                     const char* directory) {
+    if (zone == nullptr) return null_zone();
+    return c_result(fresh_zone(zone)->load(tz_value, directory));
+}
+
+ztime_zone_result ztime_zone_load_file_in(ztime_zone* zone, const char* name_or_path,
+                                          const char* directory) {
+    if (zone == nullptr) return null_zone();
+    return c_result(fresh_zone(zone)->load_file(name_or_path, directory));
+}
+
+const char* ztime_zone_name(const ztime_zone* zone) {
+    if (zone == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return zone_in(zone)->name();
+}
+
+size_t ztime_local_zone_name(char* buffer, size_t size) {
+    return ztime::local_zone_name(buffer, size);
+}
+
+int ztime_zone_lookup(const ztime_zone* zone, const ztime_tm* reading,
+                      ztime_civil_lookup* result) {
+    if (zone == nullptr || reading == nullptr || result == nullptr) return null_argument();
+    ztime::civil_lookup found = zone_in(zone)->lookup(cpp_record(*reading));
+    *result = ztime_civil_lookup{ztime_civil_kind(found.kind), found.pre, found.trans, found.post,
+                                 c_type(found.before), c_type(found.after)};
+    return 0;
+}
+
+int ztime_zone_choose_instant(const ztime_zone* zone, const ztime_tm* reading,
+                              ztime_civil_choice choice, ztime_time_t* instant) {
+    if (zone == nullptr || reading == nullptr || instant == nullptr) return null_argument();
+    if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) return null_argument();
+    std::optional<ztime::time_t> found =
+        zone_in(zone)->to_instant(cpp_record(*reading), ztime::civil_choice(choice));
+    if (!found) return 0;
+    *instant = *found;
+    return 1;
+}
+
+int ztime_zone_next_transition(const ztime_zone* zone, ztime_time_t instant,
+                               ztime_zone_transition* result) {
+    if (zone == nullptr || result == nullptr) return null_argument();
+    return c_transition(zone_in(zone)->next_transition(instant), result);
+}
+
+int ztime_zone_previous_transition(const ztime_zone* zone, ztime_time_t instant,
+                                   ztime_zone_transition* result) {
+    if (zone == nullptr || result == nullptr) return null_argument();
+    return c_transition(zone_in(zone)->previous_transition(instant), result);
 }
 
 ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztime_tm* result) {
@@ -117,7 +199,8 @@ size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, cons
 
 size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size) {
     ztime_zone_result described =
-        result != nullptr ? *result : ztime_zone_result{ZTIME_ZONE_OK, 0, 0, ZTIME_ZONE_OK};
+        result != nullptr ? *result
+                          : ztime_zone_result{ZTIME_ZONE_OK, 0, 0, ZTIME_ZONE_OK, 0, 0, {}};
     return ztime::describe(cpp_result(described), buffer, size);
 }
 
@@ -140,6 +223,13 @@ ztime_tm* ztime_gmtime(const ztime_time_t* instant) {
     if (instant == nullptr) return nullptr;
     const ztime::tm* record = ztime::gmtime(instant);
     return record != nullptr ? copy_out(*record, &gmtime_copy) : nullptr;
+}
+
+ztime_tm* ztime_gmtime_r(const ztime_time_t* instant, ztime_tm* result) {
+    if (instant == nullptr || result == nullptr) return nullptr;
+    ztime::tm record{};
+    if (ztime::gmtime_r(instant, &record) == nullptr) return nullptr;
+    return copy_out(record, result);
 }
 
 ztime_time_t ztime_mktime(ztime_tm* record) {
@@ -176,10 +266,83 @@ char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) {
     return instant != nullptr && buffer != nullptr ? ztime::ctime_r(instant, buffer) : nullptr;
 }
 
-const char* ztime_tzname(int is_dst) { return ztime::tzname[is_dst != 0 ? 1 : 0]; }
+const char* ztime_tzname(int is_dst) {
+    return __atomic_load_n(&ztime::tzname[is_dst != 0 ? 1 : 0], __ATOMIC_RELAXED);
+}
 
 int ztime_putenv(const char* text) { return ztime::putenv(text); }
 
 const char* ztime_getenv(const char* name) { return ztime::getenv(name); }
 
 }  // extern "C"
+
+// ---- Many instants at once: the C records pass through blocks of the C++
+// ones, the compact fields byte for byte (the layouts are the same).
+
+namespace {
+
+static_assert(sizeof(ztime_local_fields) == sizeof(ztime::local_fields) &&
+                  offsetof(ztime_local_fields, yday) == offsetof(ztime::local_fields, yday) &&
+                  offsetof(ztime_local_fields, utc_offset) ==
+                      offsetof(ztime::local_fields, utc_offset),
+              "the C and C++ compact readings agree");
+
+constexpr size_t C_BLOCK = 256;
+
+bool batch_refused(const ztime_zone* zone, size_t count, const void* input, const void* output) {
+    if (zone != nullptr && (count == 0 || (input != nullptr && output != nullptr))) return false;
+    errno = EINVAL;
+    return true;
+}
+
+}  // namespace
+
+size_t ztime_zone_batch_to_local(const ztime_zone* zone, const ztime_time_t* instants,
+                                 size_t count, ztime_tm* results) {
+    if (batch_refused(zone, count, instants, results)) return count;
+    size_t unfit = 0;
+    ztime::tm block[C_BLOCK];
+    for (size_t done = 0; done < count; done += C_BLOCK) {
+        size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
+        for (size_t i = 0; i < n; ++i) block[i] = cpp_record(results[done + i]);
+        unfit += ztime::batch_to_local(*zone_in(zone), instants + done, n, block);
+        for (size_t i = 0; i < n; ++i) copy_out(block[i], &results[done + i]);
+    }
+    return unfit;
+}
+
+size_t ztime_zone_batch_to_local_fields(const ztime_zone* zone, const ztime_time_t* instants,
+                                        size_t count, ztime_local_fields* results) {
+    if (batch_refused(zone, count, instants, results)) return count;
+    size_t unfit = 0;
+    ztime::local_fields block[C_BLOCK];
+    for (size_t done = 0; done < count; done += C_BLOCK) {
+        size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
+        unfit += ztime::batch_to_local_fields(*zone_in(zone), instants + done, n, block);
+        std::memcpy(static_cast<void*>(results + done), block, n * sizeof block[0]);
+    }
+    return unfit;
+}
+
+size_t ztime_zone_batch_format(const ztime_zone* zone, const char* format,
+                               const ztime_time_t* instants, size_t count, char* buffer,
+                               size_t stride, size_t* lengths) {
+    if (zone == nullptr) {
+        if (count != 0) errno = EINVAL;
+        return count;
+    }
+    return ztime::batch_format(*zone_in(zone), format, instants, count, buffer, stride, lengths);
+}
+
+size_t ztime_zone_batch_to_instant(const ztime_zone* zone, const ztime_tm* readings, size_t count,
+                                   ztime_time_t* instants) {
+    if (batch_refused(zone, count, readings, instants)) return count;
+    size_t failed = 0;
+    ztime::tm block[C_BLOCK];
+    for (size_t done = 0; done < count; done += C_BLOCK) {
+        size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
+        for (size_t i = 0; i < n; ++i) block[i] = cpp_record(readings[done + i]);
+        failed += ztime::batch_to_instant(*zone_in(zone), block, n, instants + done);
+    }
+    return failed;
+}

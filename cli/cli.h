@@ -49,6 +49,10 @@ struct invocation {
     zone_dir_origin zone_dir_from = zone_dir_origin::current_directory;
     const char* zone_dir_option = nullptr;  // as given to --zonedir
     bool embedded_zones = false;            // --tzdb embedded
+    bool now_on_terminal = false;           // no instant and a terminal: now
+    bool reads_standard_input = false;      // no instant argument: the lines of stdin
+    // Zones given as arguments (and --tz's with them), one block each.
+    std::vector<const char*> zones;
     // The first zone selection's steps, for the subcommands that select
     // before they run (see check_fallback).
     std::vector<selection_step> selection;
@@ -72,12 +76,37 @@ bool parse_instant(const char* text, time_t* instant);
 // A decimal int with an optional sign; false when it does not fit.
 bool parse_int(const char* text, int* value);
 
-// Calls each_instant for every instant argument from first on, or for
-// every line of standard input when there is none (blank lines skipped). An
-// argument that is not an instant is reported and skipped; the rest still
-// run. Returns the worst status.
+// The longest line of standard input the tool reads; the rest of a longer
+// one is skipped unread into memory, and the line reported.
+constexpr std::size_t INPUT_LINE_MAX = 1024;
+
+// Calls each_instant for every instant argument from first on, or, when
+// there is none, for now if call.now_on_terminal and standard input is a
+// terminal, else for every line of standard input (blank lines skipped). An
+// argument or line that is not an instant is reported, escaped, and
+// skipped; so is a line with a NUL byte or longer than INPUT_LINE_MAX. The
+// rest still run. Returns the worst status.
+//
+// With each_batch, the instants of standard input go to it instead, up to
+// INPUT_BATCH at a time and in order: a line that is not an instant first
+// hands over those before it, so the output keeps its order.
+constexpr std::size_t INPUT_BATCH = 512;
+using batch_handler = int (*)(const invocation& call, const time_t* instants, std::size_t count);
 int for_each_instant(const invocation& call, std::size_t first,
-                     int (*each_instant)(const invocation& call, time_t instant));
+                     int (*each_instant)(const invocation& call, time_t instant),
+                     batch_handler each_batch = nullptr);
+
+// The zone the readings of reading_of come from, as a zone value for the
+// batch calls: the local zone, selected as localtime selects it, or with
+// --utc the UTC of gmtime. Null when gmtime's UTC is not what a zone value
+// reads (a "GMT" file with types or transitions of its own).
+const zone* reading_zone(const invocation& call);
+
+// One line of standard input (number counts from 1), blanks around it
+// trimmed: nothing for a blank line, else each_instant for its instant or
+// a complaint. Returns the status.
+int convert_line(const invocation& call, long number, const std::string& line,
+                 int (*each_instant)(const invocation& call, time_t instant));
 
 // The reading of instant in the convert columns, tab-separated: the instant,
 // %Y-%m-%d %H:%M:%S, the abbreviation, tm_utc_offset, tm_isdst, tm_wday,
@@ -106,6 +135,35 @@ bool fell_back_to_utc(const std::vector<selection_step>& steps);
 // STATUS_OK, or STATUS_NO_ZONE under --strict.
 int check_fallback(const invocation& call, const std::vector<selection_step>& steps);
 
+// ---- Zones as arguments (zones.cpp) -----------------------------------------
+
+// The zone names a user can give: those of the zone directory (its files
+// that begin with "TZif", less the posix/ and right/ trees), those of the
+// embedded table with --tzdb embedded, or the table's alone without a zone
+// directory of its own. Sorted, each once.
+std::vector<std::string> zone_names(const invocation& call);
+
+// Up to three names of zone_names close to value (letter case ignored, a
+// slip of a letter or two), the closest first; none when nothing is close.
+std::vector<std::string> suggestions_for(const invocation& call, const std::string& value);
+
+// "did you mean A, B or C?", or the empty text for no names.
+std::string did_you_mean(const std::vector<std::string>& names);
+
+// Moves the arguments from first on that are zones into call->zones: those
+// that are no instant and read as a zone file, an embedded zone or a TZ
+// string. With only_zones every one of them must be a zone; without, one
+// that is meant as a name (':' first, or a '/') and reads as none is
+// reported, with suggestions, and the others stay as they were. Returns the
+// worst status.
+int split_zone_arguments(invocation* call, std::size_t first, bool only_zones);
+
+// Runs run once for each of call.zones with TZ set to it and the zone
+// selected (warning on a fall-back as check_fallback does); several zones
+// give one block each, headed by the zone's name, a blank line between.
+int for_each_zone(const invocation& call, int (*run)(const invocation& call));
+
+int run_zones(const invocation& call);
 int run_convert(const invocation& call);
 int run_mktime(const invocation& call);
 int run_format(const invocation& call);

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
+#include <algorithm>
+
+#include <unistd.h>
 
 #include "cli/cli.h"
 
@@ -35,14 +39,6 @@ int tell(int status, const char* subcommand, const char* format, ...) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// One line of standard input without its newline; false at the end.
-bool read_line(std::string* line) {
-    line->clear();
-    int c;
-    while ((c = std::getchar()) != EOF && c != '\n') line->push_back(char(c));
-    return c != EOF || !line->empty();
-}
 
 std::string trimmed(const std::string& line) {
     std::size_t begin = 0;
@@ -110,37 +106,170 @@ bool parse_int(const char* text, int* value) {
     return true;
 }
 
+namespace {
+
+// What the next line of standard input was.
+enum class line_kind { text, too_long, holds_nul, end };
+
+// Standard input read in chunks of a fixed size, one line at a time: a line
+// is kept only up to INPUT_LINE_MAX bytes, so neither memory nor an echo
+// grows with the input, whatever it holds.
+class line_reader {
+public:
+    // The line, without its newline, in *line; a line past the bound keeps
+    // its first bytes only and is too_long. A line with a NUL byte is
+    // holds_nul, *nul_at its first one (counted from 1).
+    line_kind next(std::string* line, std::size_t* nul_at) {
+        line->clear();
+        *nul_at = 0;
+        bool too_long = false;
+        bool any = false;
+        for (;;) {
+            if (next_ == end_ && !fill()) break;
+            any = true;
+            const char* newline = static_cast<const char*>(
+                std::memchr(chunk_ + next_, '\n', end_ - next_));
+            std::size_t stop = newline != nullptr ? std::size_t(newline - chunk_) : end_;
+            for (std::size_t i = next_; i < stop; ++i) {
+                if (chunk_[i] == '\0' && *nul_at == 0) *nul_at = line_length_ + (i - next_) + 1;
+            }
+            std::size_t room = INPUT_LINE_MAX - std::min(line->size(), INPUT_LINE_MAX);
+            std::size_t taken = std::min(room, stop - next_);
+            if (taken < stop - next_) too_long = true;
+            line->append(chunk_ + next_, taken);
+            line_length_ += stop - next_;
+            next_ = stop;
+            if (newline != nullptr) {
+                ++next_;
+                break;
+            }
+        }
+        line_length_ = 0;
+        if (!any) return line_kind::end;
+        if (too_long) return line_kind::too_long;
+        return *nul_at != 0 ? line_kind::holds_nul : line_kind::text;
+    }
+
+private:
+    bool fill() {
+        next_ = 0;
+        end_ = std::fread(chunk_, 1, sizeof chunk_, stdin);
+        return end_ > 0;
+    }
+
+    char chunk_[65536];
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
+    std::size_t line_length_ = 0;  // bytes of the current line seen so far
+};
+
+constexpr char NOT_AN_INSTANT[] = "is not an instant (0 to 4294967295, or now)";
+
+}  // namespace
+
+int convert_line(const invocation& call, long number, const std::string& line,
+                 int (*each_instant)(const invocation& call, time_t instant)) {
+    std::string text = trimmed(line);
+    if (text.empty()) return STATUS_OK;
+    time_t instant;
+    if (!parse_instant(text.c_str(), &instant)) {
+        return complain(call.subcommand, "line %ld: '%s' %s", number, escaped(text).c_str(),
+                        NOT_AN_INSTANT);
+    }
+    return each_instant(call, instant);
+}
+
 int for_each_instant(const invocation& call, std::size_t first,
-                     int (*each_instant)(const invocation& call, time_t instant)) {
+                     int (*each_instant)(const invocation& call, time_t instant),
+                     batch_handler each_batch) {
     int status = STATUS_OK;
     time_t instant;
     if (call.arguments.size() > first) {
         for (std::size_t i = first; i < call.arguments.size(); ++i) {
             const char* argument = call.arguments[i];
             if (!parse_instant(argument, &instant)) {
-                status = worse(status, complain(call.subcommand,
-                                                "'%s' is not an instant (0 to 4294967295, or now)",
-                                                argument));
+                status = worse(status, complain(call.subcommand, "'%s' %s",
+                                                escaped(argument).c_str(), NOT_AN_INSTANT));
                 continue;
             }
             status = worse(status, each_instant(call, instant));
         }
         return status;
     }
+    if (call.now_on_terminal && ::isatty(STDIN_FILENO)) {
+        // Nobody is going to type instants: a terminal asks for now, as date does.
+        if (!parse_instant("now", &instant)) {
+            return report_failure(call.subcommand, "the host clock lies outside 1970..2106");
+        }
+        return each_instant(call, instant);
+    }
+    std::vector<time_t> pending;
+    auto hand_over = [&] {
+        if (!pending.empty()) {
+            status = worse(status, each_batch(call, pending.data(), pending.size()));
+        }
+        pending.clear();
+    };
+    static line_reader input;
     std::string line;
-    for (long number = 1; read_line(&line); ++number) {
-        std::string text = trimmed(line);
-        if (text.empty()) continue;
-        if (!parse_instant(text.c_str(), &instant)) {
-            status = worse(status,
-                           complain(call.subcommand,
-                                    "line %ld: '%s' is not an instant (0 to 4294967295, or now)",
-                                    number, text.c_str()));
+    std::size_t nul_at = 0;
+    for (long number = 1;; ++number) {
+        line_kind kind = input.next(&line, &nul_at);
+        if (kind == line_kind::end) break;
+        if (each_batch != nullptr) {
+            // An instant joins the run; anything else hands the run over first.
+            if (kind == line_kind::text) {
+                std::string text = trimmed(line);
+                if (text.empty()) continue;
+                if (parse_instant(text.c_str(), &instant)) {
+                    pending.push_back(instant);
+                    if (pending.size() == INPUT_BATCH) hand_over();
+                    continue;
+                }
+            }
+            hand_over();
+        }
+        if (kind == line_kind::too_long) {
+            status = worse(status, complain(call.subcommand,
+                                            "line %ld: longer than %zu bytes, not read "
+                                            "(it begins '%s')",
+                                            number, INPUT_LINE_MAX,
+                                            escaped(line.substr(0, 32)).c_str()));
             continue;
         }
-        status = worse(status, each_instant(call, instant));
+        if (kind == line_kind::holds_nul) {
+            status = worse(status, complain(call.subcommand,
+                                            "line %ld: holds a NUL byte at byte %zu: '%s' %s",
+                                            number, nul_at, escaped(line).c_str(),
+                                            NOT_AN_INSTANT));
+            continue;
+        }
+        status = worse(status, convert_line(call, number, line, each_instant));
     }
+    if (each_batch != nullptr) hand_over();
     return status;
+}
+
+const zone* reading_zone(const invocation& call) {
+    static zone readings;
+    if (!call.utc) {
+        // localtime's selection, then its rule set.
+        time_t first = 0;
+        ztime::localtime(&first);
+        rules_of(readings) = local_rules;
+        return &readings;
+    }
+    time_t first = 0;
+    ztime::gmtime(&first);
+    // gmtime splits with offset 0 and names the first abbreviation; a zone
+    // value reads the same from a rule set of that one type.
+    const local_time_type& type = utc_rules.types[0];
+    if (utc_rules.transition_count != 0 || utc_rules.type_count != 1 || type.utc_offset != 0 ||
+        type.is_dst != 0 || type.abbrev_index != 0) {
+        return nullptr;
+    }
+    rules_of(readings) = utc_rules;
+    return &readings;
 }
 
 void print_reading(time_t instant, const tm& reading) {
@@ -230,9 +359,13 @@ int check_fallback(const invocation& call, const std::vector<selection_step>& st
     }
     if (call.embedded_zones) command += " --tzdb embedded";
     command += " " + shell_quoted(value);
-    return tell(call.strict ? STATUS_NO_ZONE : STATUS_OK, call.subcommand,
-               "%sTZ %s selects no zone, so UTC is used (see why: %s)",
-               call.strict ? "" : "warning: ", shell_quoted(value).c_str(), command.c_str());
+    int status = tell(call.strict ? STATUS_NO_ZONE : STATUS_OK, call.subcommand,
+                      "%sTZ %s selects no zone, so UTC is used (see why: %s)",
+                      call.strict ? "" : "warning: ", shell_quoted(value).c_str(),
+                      command.c_str());
+    std::string hint = did_you_mean(suggestions_for(call, value));
+    if (!hint.empty()) tell(status, call.subcommand, "%s", hint.c_str());
+    return status;
 }
 
 }  // namespace ztime::cli

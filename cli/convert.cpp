@@ -15,8 +15,26 @@ int convert_one(const invocation& call, time_t instant) {
     return STATUS_OK;
 }
 
+// Many lines of standard input: the readings in one batch call.
+int convert_batch(const invocation& call, const time_t* instants, std::size_t count) {
+    const zone* readings = reading_zone(call);
+    static tm records[INPUT_BATCH];
+    if (readings == nullptr || batch_to_local(*readings, instants, count, records) != 0) {
+        int status = STATUS_OK;
+        for (std::size_t i = 0; i < count; ++i) {
+            int one = convert_one(call, instants[i]);
+            status = one > status ? one : status;
+        }
+        return status;
+    }
+    for (std::size_t i = 0; i < count; ++i) print_reading(instants[i], records[i]);
+    return STATUS_OK;
+}
+
 }  // namespace
 
-int run_convert(const invocation& call) { return for_each_instant(call, 0, convert_one); }
+int run_convert(const invocation& call) {
+    return for_each_instant(call, 0, convert_one, convert_batch);
+}
 
 }  // namespace ztime::cli

@@ -2,11 +2,13 @@
 // in plain words built from the reader's and the parser's reasons.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/cli.h"
 #include "cli/selection.h"
 #include "platform/file.h"
+#include "zone/reason_text.h"
 
 namespace ztime::cli {
 
@@ -109,67 +111,53 @@ const char* open_failure_text(zone_reason reason) {
 }
 
 // What a check of the decoder found, without where; empty for a reason
-// that is no decoder check.
+// that is no decoder check. The words are the reader's (zone/reason_text.h),
+// with the values this file holds.
 std::string check_text(const refused_image& image, zone_reason reason, std::int32_t offset) {
+    const file_check_words words = file_check_words_of(reason);
+    if (words.subject == nullptr) return "";
+    // A rule that names one of the file's counts: the type count, or the
+    // abbreviation text's length.
+    auto rule = [&](int count) { return format_text(words.rule, count); };
     switch (reason) {
         case zone_reason::too_short:
             if (image.header > 0) {
-                return format_text("%lld bytes after the first block, fewer than the %d of a "
-                                   "header",
+                return format_text("%lld %s after the first block, %s",
                                    static_cast<long long>(std::int64_t(image.length) -
                                                           image.header),
-                                   TZIF_HEADER_SIZE);
+                                   words.subject, words.rule);
             }
-            return format_text("%d bytes, fewer than the %d of a header", offset,
-                               TZIF_HEADER_SIZE);
+            return format_text("%d %s, %s", offset, words.subject, words.rule);
         case zone_reason::leap_count_bad:
-            return count_refusal(image, offset, "the leap record count (leapcnt)",
-                                 format_text("it must lie within 0..%d", MAX_LEAPS).c_str());
         case zone_reason::type_count_bad:
-            return count_refusal(image, offset, "the type count (typecnt)",
-                                 format_text("it must lie within 1..%d", MAX_TYPES).c_str());
         case zone_reason::transition_count_bad:
-            return count_refusal(image, offset, "the transition count (timecnt)",
-                                 format_text("it must lie within 0..%d", MAX_TRANSITIONS).c_str());
         case zone_reason::abbrev_chars_bad:
-            return count_refusal(image, offset, "the abbreviation byte count (charcnt)",
-                                 format_text("it must lie within 0..%d", MAX_ABBREV_CHARS).c_str());
+            return count_refusal(image, offset, words.subject, words.rule);
         case zone_reason::isstd_count_bad:
-            return count_refusal(
-                image, offset, "the standard/wall indicator count (isstdcnt)",
-                format_text("it must be 0 or the type count %d", image.typecnt).c_str());
         case zone_reason::isut_count_bad:
-            return count_refusal(
-                image, offset, "the UT/local indicator count (isutcnt)",
-                format_text("it must be 0 or the type count %d", image.typecnt).c_str());
+            return count_refusal(image, offset, words.subject, rule(image.typecnt).c_str());
         case zone_reason::data_short:
-            if (!image.has_header) return "fewer bytes than the counts require";
+            if (!image.has_header) return std::string("fewer ") + words.subject + " than the counts require";
             return format_text("the counts require %lld bytes, but the file has %d",
                                static_cast<long long>(image.needed()), offset);
         case zone_reason::transition_type_bad:
-            return byte_refusal(
-                image, offset, "the type of transition",
-                image.transition_types_start(), 1,
-                format_text("there are only %d types", image.typecnt).c_str());
+            return byte_refusal(image, offset, words.subject, image.transition_types_start(), 1,
+                                rule(image.typecnt).c_str());
         case zone_reason::dst_flag_bad:
-            return byte_refusal(image, offset, "the daylight flag of type",
-                                image.types_start() + 4, 6, "it must be 0 or 1");
+            return byte_refusal(image, offset, words.subject, image.types_start() + 4, 6,
+                                words.rule);
         case zone_reason::abbrev_index_bad:
-            return byte_refusal(
-                image, offset, "the abbreviation index of type", image.types_start() + 5, 6,
-                format_text("the abbreviation text has only %d bytes", image.charcnt).c_str());
+            return byte_refusal(image, offset, words.subject, image.types_start() + 5, 6,
+                                rule(image.charcnt).c_str());
         case zone_reason::isstd_bad:
-            return byte_refusal(image, offset, "the standard/wall indicator of type",
-                                image.is_std_start(), 1, "it must be 0 or 1");
+            return byte_refusal(image, offset, words.subject, image.is_std_start(), 1,
+                                words.rule);
         case zone_reason::isut_bad:
-            return byte_refusal(image, offset, "the UT/local indicator of type",
-                                image.is_std_start() + image.isstdcnt, 1, "it must be 0 or 1");
-        case zone_reason::second_magic_bad:
-            return "the second header does not begin with \"TZif\"";
+            return byte_refusal(image, offset, words.subject,
+                                image.is_std_start() + image.isstdcnt, 1, words.rule);
         default:
-            break;
+            return words.summary;
     }
-    return "";
 }
 
 std::string refusal_text(const selection_step& step) {
@@ -179,6 +167,17 @@ std::string refusal_text(const selection_step& step) {
         case zone_reason::loaded:
             return "loaded";
         case zone_reason::path_too_long:
+            if (std::string variable = env_path_variable(step.text); !variable.empty()) {
+                // The file layer's limits on what /dev/env/ stands for.
+                if (variable.size() > 255) {
+                    return format_text("not opened: the name after /dev/env/ has %zu "
+                                       "characters, more than a variable name may have (255)",
+                                       variable.size());
+                }
+                return format_text("not opened: the value of %s and the rest of the path pass "
+                                   "4095 characters",
+                                   escaped(variable).c_str());
+            }
             return format_text(
                 "not opened: the zone directory (%zu characters), '/' and the name (%zu) "
                 "pass the limit of %d characters",
@@ -196,6 +195,10 @@ std::string refusal_text(const selection_step& step) {
         default:
             break;
     }
+
+    // Text, or anything else that is no zone file: which check fired says
+    // little, the missing magic says it all.
+    if (load.not_tzif) return std::string("refused: ") + NOT_TZIF_TEXT;
 
     // The decoder's checks: the bytes they looked at.
     static refused_image image;
@@ -237,6 +240,9 @@ std::string footer_text(footer_outcome footer) {
             return "";  // the load of "posixrules" inside a parse never takes one
         case footer_outcome::absent:
             return "; no footer";
+        case footer_outcome::empty:
+            return "; the footer is empty: it gives no rule for the times after the last "
+                   "transition";
         case footer_outcome::too_long:
             return "; footer ignored: longer than any TZ string the engine keeps";
         case footer_outcome::too_many_types:
@@ -269,42 +275,7 @@ std::string load_text(const selection_step& step) {
     return text + "; " + second_block_text(step) + footer_text(step.load.footer);
 }
 
-// ---- Why a TZ string was refused ---------------------------------------------
-
-constexpr char OFFSET_FORM[] = "[+|-]hh[:mm[:ss]], hours 0-167, minutes 0-59, seconds 0-60";
-constexpr char DATE_FORM[] =
-    "Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then [/hh[:mm[:ss]]]";
-
-std::string parse_reason_text(tz_reason reason) {
-    switch (reason) {
-        case tz_reason::accepted:
-            return "accepted";
-        case tz_reason::unterminated_std_name:
-            return "the standard name opens with '<' and has no closing '>'";
-        case tz_reason::missing_std_offset:
-            return "the text ends after the standard name; an offset must follow it";
-        case tz_reason::bad_std_offset:
-            return std::string("the standard offset is malformed (") + OFFSET_FORM + ")";
-        case tz_reason::unterminated_dst_name:
-            return "the daylight name opens with '<' and has no closing '>'";
-        case tz_reason::bad_dst_offset:
-            return std::string("the daylight offset is malformed (") + OFFSET_FORM + ")";
-        case tz_reason::junk_after_dst_offset:
-            return "the daylight offset is followed by neither the end, ',' nor ';'";
-        case tz_reason::bad_start_date:
-            return std::string("the start date is malformed (") + DATE_FORM + ")";
-        case tz_reason::missing_end_date:
-            return "the start date is not followed by ',' and an end date";
-        case tz_reason::bad_end_date:
-            return std::string("the end date is malformed (") + DATE_FORM + ")";
-        case tz_reason::junk_after_end_date:
-            return "text follows the end date";
-        case tz_reason::names_too_long:
-            return format_text("the names need more than %d bytes of abbreviation text",
-                               MAX_ABBREV_CHARS + 1);
-    }
-    return "refused";
-}
+// ---- Printing -------------------------------------------------------------------
 
 void print_indent(int level) {
     for (int i = 0; i < level; ++i) std::fputs("  ", stdout);
@@ -322,8 +293,10 @@ void print_caret(const std::string& text, std::ptrdiff_t position, int level) {
 
 // ---- The road ------------------------------------------------------------------
 
-// A step's place on the road, which names what it was for.
-enum class step_role { selection, fall_back, footer, defaults };
+// A step's place on the road, which names what it was for. A footer that
+// parses but is not merged is told apart from one that is, so that the
+// footer's line does not contradict its file's.
+enum class step_role { selection, fall_back, footer, unmerged_footer, defaults };
 
 const char* load_label(step_role role) {
     switch (role) {
@@ -339,6 +312,7 @@ const char* load_label(step_role role) {
 const char* parse_label(step_role role) {
     switch (role) {
         case step_role::footer:
+        case step_role::unmerged_footer:
             return "footer TZ string";
         case step_role::fall_back:
             return "UTC, built in: last-ditch TZ string";
@@ -349,12 +323,14 @@ const char* parse_label(step_role role) {
 
 void print_parse(const selection_step& step, int level, step_role role) {
     if (step.parse.reason == tz_reason::accepted) {
-        std::printf("%s \"%s\": accepted\n", parse_label(role), escaped(step.text).c_str());
+        std::printf("%s \"%s\": %s\n", parse_label(role), escaped(step.text).c_str(),
+                    role == step_role::unmerged_footer ? "a valid TZ string, not merged (see above)"
+                                                       : "accepted");
         return;
     }
     std::printf("%s \"%s\": refused at character %td: %s\n", parse_label(role),
                 escaped(step.text).c_str(), step.parse.position + 1,
-                parse_reason_text(step.parse.reason).c_str());
+                tz_reason_text(step.parse.reason));
     print_caret(step.text, step.parse.position, level + 2);
 }
 
@@ -385,6 +361,51 @@ void print_env_path_note(const std::string& path, int level) {
                 escaped(resolved_path(path)).c_str());
 }
 
+// Set by run_explain: --tzdb embedded without --zonedir, where no zone
+// directory is searched and every relative name is the table's.
+bool embedded_only = false;
+
+// The file the engine opens when TZ is unset.
+constexpr char DEFAULT_ZONE_PATH[] = "/dev/env/ZTDIR/etc/localtime";
+
+// The default zone's file as the path it is, and where that path came from.
+std::string default_zone_text(const std::string& path) {
+    const char* ztdir = ztime::getenv("ZTDIR");
+    std::string where = ztdir != nullptr
+                            ? "the default zone: etc/localtime under ZTDIR \"" + escaped(ztdir) + "\""
+                            : std::string("the default zone, as ZTDIR is unset");
+    return escaped(resolved_path(path)) + " (" + where + ")";
+}
+
+void print_load(const selection_step& step, int level, step_role role) {
+    const std::string table_prefix = std::string(EMBEDDED_ONLY_ZONE_DIR) + "/";
+    if (embedded_only && step.text.compare(0, table_prefix.size(), table_prefix) == 0) {
+        // No directory is searched: the name is looked up in the table alone.
+        std::string label = load_label(role);
+        label.replace(label.size() - std::strlen("zone file"), std::string::npos,
+                      "embedded zone");
+        std::string outcome;
+        if (step.load.reason == zone_reason::loaded) {
+            outcome = "loaded; " + second_block_text(step) + footer_text(step.load.footer);
+        } else if (step.load.reason == zone_reason::not_found) {
+            outcome = "the embedded table holds no zone of that name";
+        } else {
+            outcome = refusal_text(step);
+        }
+        std::printf("%s %s: %s\n", label.c_str(),
+                    escaped(step.text.substr(table_prefix.size())).c_str(), outcome.c_str());
+        return;
+    }
+    if (step.text == DEFAULT_ZONE_PATH) {
+        std::printf("%s %s: %s\n", load_label(role), default_zone_text(step.text).c_str(),
+                    load_text(step).c_str());
+        return;
+    }
+    std::printf("%s %s: %s\n", load_label(role), escaped(shown_path(step.text)).c_str(),
+                load_text(step).c_str());
+    print_env_path_note(step.text, level);
+}
+
 void print_step(const selection_step& step, int level, step_role role) {
     print_indent(level);
     switch (step.kind) {
@@ -404,9 +425,7 @@ void print_step(const selection_step& step, int level, step_role role) {
             print_fall_back(step);
             break;
         case zone_event_kind::file_load:
-            std::printf("%s %s: %s\n", load_label(role), escaped(shown_path(step.text)).c_str(),
-                        load_text(step).c_str());
-            print_env_path_note(step.text, level);
+            print_load(step, level, role);
             break;
         case zone_event_kind::tz_string:
             print_parse(step, level, role);
@@ -414,8 +433,11 @@ void print_step(const selection_step& step, int level, step_role role) {
     }
     // A load holds the parse of its footer; a parse holds the load of its
     // default rules.
-    step_role inner_role =
-        step.kind == zone_event_kind::file_load ? step_role::footer : step_role::defaults;
+    step_role inner_role = step_role::defaults;
+    if (step.kind == zone_event_kind::file_load) {
+        inner_role = step.load.footer == footer_outcome::merged ? step_role::footer
+                                                                : step_role::unmerged_footer;
+    }
     for (const selection_step& inner : step.inner) print_step(inner, level + 1, inner_role);
 }
 
@@ -437,9 +459,10 @@ void print_zone_dir(const invocation& call) {
             why = std::string("the system's: neither TZDIR, ZTDIR nor --zonedir is given");
             break;
         case zone_dir_origin::embedded_only:
-            why = "--tzdb embedded without --zonedir: no zone file is found there, so names "
-                  "come from the embedded table";
-            break;
+            // Said in words: the directory the engine is given opens nothing.
+            std::puts("zone directory: none (--tzdb embedded without --zonedir: every zone "
+                      "name comes from the embedded table)");
+            return;
         case zone_dir_origin::current_directory:
             why = std::string("the library's default: neither TZDIR, ZTDIR nor --zonedir is "
                               "given, and there is no ") +
@@ -469,13 +492,24 @@ int run_explain(const invocation& call) {
     }
     print_zone_dir(call);
 
+    embedded_only = call.zone_dir_from == zone_dir_origin::embedded_only;
     std::vector<selection_step> steps = select_zone_recorded();
     step_role role = step_role::selection;
     for (const selection_step& step : steps) {
         if (step.kind == zone_event_kind::utc_fallback) role = step_role::fall_back;
         print_step(step, 0, role);
     }
-    std::printf("result: %s; tzname \"%s\" \"%s\"\n", selection_outcome(steps).c_str(),
+    if (fell_back_to_utc(steps)) {
+        std::string hint = did_you_mean(suggestions_for(call, value != nullptr ? value : ""));
+        if (!hint.empty()) std::printf("%s\n", hint.c_str());
+    }
+    std::string outcome = selection_outcome(steps);
+    // The default zone by the path it is, as its load line shows it.
+    const std::string pseudo_path = escaped(shown_path(DEFAULT_ZONE_PATH));
+    if (std::size_t at = outcome.find(pseudo_path); at != std::string::npos) {
+        outcome.replace(at, pseudo_path.size(), escaped(resolved_path(DEFAULT_ZONE_PATH)));
+    }
+    std::printf("result: %s; tzname \"%s\" \"%s\"\n", outcome.c_str(),
                 ztime::tzname[0], ztime::tzname[1]);
     return STATUS_OK;
 }

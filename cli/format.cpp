@@ -58,11 +58,43 @@ int format_one(const invocation& call, time_t instant) {
     return STATUS_OK;
 }
 
+// Many lines of standard input: the texts in one batch call. The slots
+// start small, so that a run's texts lie close together in memory, and
+// grow up to FORMAT_ROOM when a run's texts do not fit them. A slot whose
+// text did not come out (too long for its slot, or %s without an instant)
+// goes through format_one, which prints it or says why. With --utc the
+// one-at-a-time path stays: strftime's %s is local time there.
+int format_batch(const invocation& call, const time_t* instants, std::size_t count) {
+    static std::size_t stride = 64;
+    static char slots[INPUT_BATCH * FORMAT_ROOM];
+    static std::size_t lengths[INPUT_BATCH];
+    const zone* readings = call.utc ? nullptr : reading_zone(call);
+    if (readings != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) slots[i * stride] = UNSET;
+        batch_format(*readings, call.arguments[0], instants, count, slots, stride, lengths);
+    }
+    int status = STATUS_OK;
+    bool short_slots = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* slot = slots + i * stride;
+        if (readings == nullptr || (lengths[i] == 0 && slot[0] != '\0')) {
+            short_slots = short_slots || readings != nullptr;
+            int one = format_one(call, instants[i]);
+            status = one > status ? one : status;
+            continue;
+        }
+        std::fwrite(slot, 1, lengths[i], stdout);
+        std::putchar('\n');
+    }
+    if (short_slots && stride < FORMAT_ROOM) stride *= 2;
+    return status;
+}
+
 }  // namespace
 
 int run_format(const invocation& call) {
     if (call.arguments.empty()) return complain(call.subcommand, "missing FORMAT");
-    return for_each_instant(call, 1, format_one);
+    return for_each_instant(call, 1, format_one, format_batch);
 }
 
 }  // namespace ztime::cli

@@ -19,12 +19,17 @@ namespace {
 constexpr char GENERAL_HELP[] =
     "usage: ztime SUBCOMMAND [OPTIONS] [ARGUMENTS]\n"
     "\n"
-    "  convert [--utc] [INSTANT...]          the reading of each instant\n"
-    "  mktime YEAR MONTH DAY HOUR MINUTE SECOND ISDST\n"
-    "                                        the instant of a local reading\n"
-    "  format [--utc] FORMAT [INSTANT...]    strftime of each reading\n"
-    "  zone [--from YEAR] [--to YEAR]        the selected zone and its transitions\n"
+    "  convert [--utc] [ZONE...] [INSTANT...]\n"
+    "                                        the reading of each instant\n"
+    "  mktime YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
+    "  mktime YYYY-MM-DDTHH:MM:SS [ISDST]    the instant of a local reading\n"
+    "  format [--utc] FORMAT [ZONE...] [INSTANT...]\n"
+    "                                        strftime of each reading\n"
+    "  zone [--from YEAR] [--to YEAR] [ZONE...]\n"
+    "                                        the selected zone and its transitions\n"
+    "  zones                                 the zone names that can be given\n"
     "  explain [VALUE]                       the road zone selection takes\n"
+    "  help [SUBCOMMAND]                     this text, or the subcommand's\n"
     "\n"
     "Every subcommand takes:\n"
     "  --tz VALUE      set TZ before the zone is selected; --tz '' selects UTC.\n"
@@ -44,44 +49,72 @@ constexpr char GENERAL_HELP[] =
     "\n"
     "Instants are decimal, 0 to 4294967295 (1970-01-01 00:00:00 to 2106-02-07\n"
     "06:28:15 UTC), or now (the host clock); with none given they are read one a\n"
-    "line from standard input, blank lines skipped.\n"
+    "line from standard input, blank lines skipped, or, when standard input is a\n"
+    "terminal, convert and format take now. A line of more than 1024 bytes, or\n"
+    "with a NUL byte, is refused.\n"
+    "A ZONE argument is a zone name (Europe/Paris), a path or a TZ string, as\n"
+    "--tz takes it; several give one block each, headed by the zone's name, in\n"
+    "the order given (after --tz's). A name that is no zone gets suggestions\n"
+    "from 'ztime zones'.\n"
     "Exit status: 0; 1 when mktime or a format finds no answer; 2 for bad input\n"
     "(the good lines are still printed); 3 with --strict when TZ falls back to UTC.\n";
 
 constexpr char CONVERT_HELP[] =
-    "usage: ztime convert [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [INSTANT...]\n"
+    "usage: ztime convert [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [ZONE...] [INSTANT...]\n"
     "\n"
     "One line per instant, seven tab-separated columns:\n"
     "  instant  reading (%Y-%m-%d %H:%M:%S)  abbreviation  tm_utc_offset  tm_isdst\n"
     "  tm_wday  tm_yday\n"
     "e.g. 1362898800<TAB>2013-03-10 03:00:00<TAB>EDT<TAB>-14400<TAB>1<TAB>0<TAB>68\n"
     "The reading is localtime's; with --utc, gmtime's. This format is stable.\n"
-    "Without INSTANT arguments, instants are read one a line from standard input.\n";
+    "Without INSTANT arguments, instants are read one a line from standard input,\n"
+    "or now is converted when standard input is a terminal. With several ZONE\n"
+    "arguments, each zone's lines follow a line with its name.\n";
 
 constexpr char MKTIME_HELP[] =
-    "usage: ztime mktime [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] YEAR MONTH DAY HOUR MINUTE SECOND ISDST\n"
+    "usage: ztime mktime [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
+    "       ztime mktime [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] YYYY-MM-DDTHH:MM[:SS] [ISDST]\n"
     "\n"
     "YEAR is the full year, MONTH counts from 1; every field is an int and may lie\n"
     "out of range or be negative (MONTH 13 is January of the next year, DAY 0 the\n"
-    "last day of the month before). ISDST is -1 (either), 0 or 1.\n"
+    "last day of the month before). ISDST is -1 (either, the default), 0 or 1.\n"
+    "The ISO 8601 form (2024-03-31T02:30:00, a space for the T, the seconds or\n"
+    "the time left out) gives the same fields.\n"
     "Prints the instant and the normalised reading in the convert columns, or FAIL\n"
     "with exit status 1 when no instant has the reading.\n";
 
 constexpr char FORMAT_HELP[] =
-    "usage: ztime format [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] FORMAT [INSTANT...]\n"
+    "usage: ztime format [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] FORMAT [ZONE...] [INSTANT...]\n"
     "\n"
     "strftime of each instant's local reading (gmtime's with --utc) under FORMAT,\n"
     "one line each. A result of more than 1023 characters, or one that strftime\n"
     "cannot make, is reported on standard error with exit status 1.\n"
-    "Without INSTANT arguments, instants are read one a line from standard input.\n";
+    "Without INSTANT arguments, instants are read one a line from standard input,\n"
+    "or now is formatted when standard input is a terminal. With several ZONE\n"
+    "arguments, each zone's lines follow a line with its name.\n";
 
 constexpr char ZONE_HELP[] =
-    "usage: ztime zone [--from YEAR] [--to YEAR] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE]\n"
+    "usage: ztime zone [--from YEAR] [--to YEAR] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [ZONE...]\n"
     "\n"
     "The zone that TZ selects: where it came from, its types, abbreviations and\n"
     "leap records, and its transitions, each as the last second before it and\n"
     "its own instant, in UTC and in local time. --from and --to keep the\n"
-    "transitions whose UTC year lies between them (--from no later than --to).\n";
+    "transitions whose UTC year lies between them (--from no later than --to).\n"
+    "With ZONE arguments, each zone instead of TZ's; several give one block each,\n"
+    "headed by the zone's name.\n";
+
+constexpr char ZONES_HELP[] =
+    "usage: ztime zones [--zonedir DIR] [--tzdb SOURCE]\n"
+    "\n"
+    "The zone names that can be given, one a line in byte order: the files of the\n"
+    "zone directory that are zone files (the posix/ and right/ trees, posixrules\n"
+    "and localtime left out), or with --tzdb embedded the names of the embedded\n"
+    "table (and the directory's too when --zonedir is given).\n";
+
+constexpr char HELP_HELP[] =
+    "usage: ztime help [SUBCOMMAND]\n"
+    "\n"
+    "The general help, or the subcommand's (as ztime SUBCOMMAND --help).\n";
 
 constexpr char EXPLAIN_HELP[] =
     "usage: ztime explain [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [VALUE]\n"
@@ -93,6 +126,11 @@ constexpr char EXPLAIN_HELP[] =
     "are indented under it. The second line names the zone directory and why it\n"
     "is the one.\n";
 
+int run_help(const invocation& call);
+
+// Where a subcommand's zone arguments may begin.
+constexpr int NO_ZONES = -1;
+
 struct subcommand {
     const char* name;
     int (*run)(const invocation& call);
@@ -100,15 +138,38 @@ struct subcommand {
     bool takes_utc;
     bool takes_range;
     bool checks_fallback;  // selects the zone first and warns on a fall-back to UTC
+    int zones_from;        // the first argument that may be a zone, or NO_ZONES
+    bool only_zones;       // every argument from there is a zone
 };
 
 constexpr subcommand SUBCOMMANDS[] = {
-    {"convert", run_convert, CONVERT_HELP, true, false, true},
-    {"mktime", run_mktime, MKTIME_HELP, false, false, true},
-    {"format", run_format, FORMAT_HELP, true, false, true},
-    {"zone", run_zone, ZONE_HELP, false, true, true},
-    {"explain", run_explain, EXPLAIN_HELP, false, false, false},
+    {"convert", run_convert, CONVERT_HELP, true, false, true, 0, false},
+    {"mktime", run_mktime, MKTIME_HELP, false, false, true, NO_ZONES, false},
+    {"format", run_format, FORMAT_HELP, true, false, true, 1, false},
+    {"zone", run_zone, ZONE_HELP, false, true, true, 0, true},
+    {"zones", run_zones, ZONES_HELP, false, false, false, NO_ZONES, false},
+    {"explain", run_explain, EXPLAIN_HELP, false, false, false, NO_ZONES, false},
+    {"help", run_help, HELP_HELP, false, false, false, NO_ZONES, false},
 };
+
+int run_help(const invocation& call) {
+    if (call.arguments.size() > 1) {
+        return complain(call.subcommand, "unexpected argument '%s'",
+                        escaped(call.arguments[1]).c_str());
+    }
+    if (call.arguments.empty()) {
+        std::fputs(GENERAL_HELP, stdout);
+        return STATUS_OK;
+    }
+    for (const subcommand& candidate : SUBCOMMANDS) {
+        if (std::strcmp(candidate.name, call.arguments[0]) == 0) {
+            std::fputs(candidate.help, stdout);
+            return STATUS_OK;
+        }
+    }
+    return complain(call.subcommand, "unknown subcommand '%s' (try 'ztime help')",
+                    escaped(call.arguments[0]).c_str());
+}
 
 const subcommand* find_subcommand(const char* name) {
     for (const subcommand& candidate : SUBCOMMANDS) {
@@ -145,7 +206,8 @@ int read_command_line(int argc, char** argv, command_line* line) {
             }
             line->chosen = find_subcommand(argument);
             if (line->chosen == nullptr) {
-                return complain(nullptr, "unknown subcommand '%s' (try 'ztime --help')", argument);
+                return complain(nullptr, "unknown subcommand '%s' (try 'ztime --help')",
+                                escaped(argument).c_str());
             }
             line->call.subcommand = line->chosen->name;
             continue;
@@ -180,7 +242,7 @@ int read_command_line(int argc, char** argv, command_line* line) {
         }
         if (name != "--tz" && name != "--zonedir" && name != "--tzdb" && name != "--from" &&
             name != "--to") {
-            return complain(subcommand_name, "unknown option '%s'", argument);
+            return complain(subcommand_name, "unknown option '%s'", escaped(argument).c_str());
         }
         if (value == nullptr) {
             if (i + 1 == argc) {
@@ -194,14 +256,16 @@ int read_command_line(int argc, char** argv, command_line* line) {
             line->zone_dir = value;
         } else if (name == "--tzdb") {
             if (std::strcmp(value, "files") != 0 && std::strcmp(value, "embedded") != 0) {
-                return complain(subcommand_name, "--tzdb '%s': 'files' or 'embedded'", value);
+                return complain(subcommand_name, "--tzdb '%s': 'files' or 'embedded'",
+                                escaped(value).c_str());
             }
             line->embedded_zones = std::strcmp(value, "embedded") == 0;
         } else {
             bool from = name == "--from";
             int* year = from ? &line->call.from_year : &line->call.to_year;
             if (!parse_int(value, year)) {
-                return complain(subcommand_name, "%s '%s' is not a year", name.c_str(), value);
+                return complain(subcommand_name, "%s '%s' is not a year", name.c_str(),
+                                escaped(value).c_str());
             }
             (from ? line->call.has_from : line->call.has_to) = true;
         }
@@ -296,11 +360,29 @@ int run(int argc, char** argv) {
 #endif
     }
     line.call.embedded_zones = line.embedded_zones;
+    // As date does: with no instant and someone at a terminal, now.
+    line.call.now_on_terminal = line.chosen->run == run_convert || line.chosen->run == run_format;
     status = choose_zone_dir(line, zone_dir, &line.call);
     if (status != STATUS_OK) return status;
     if (line.tz_value != nullptr) {
         status = set_variable(line.chosen->name, "TZ", line.tz_value);
         if (status != STATUS_OK) return status;
+    }
+    if (line.chosen->zones_from != NO_ZONES) {
+        status = split_zone_arguments(&line.call, std::size_t(line.chosen->zones_from),
+                                      line.chosen->only_zones);
+        if (status != STATUS_OK) return status;
+        line.call.reads_standard_input =
+            line.call.now_on_terminal &&
+            line.call.arguments.size() <= std::size_t(line.chosen->zones_from);
+        if (!line.call.zones.empty()) {
+            // --tz's zone, when given, is the first of them.
+            if (line.tz_value != nullptr) line.call.zones.insert(line.call.zones.begin(), line.tz_value);
+            if (line.chosen->run == run_format && line.call.arguments.empty()) {
+                return complain(line.chosen->name, "missing FORMAT");
+            }
+            return for_each_zone(line.call, line.chosen->run);
+        }
     }
     // A UTC reading is the same whatever TZ selects.
     if (line.chosen->checks_fallback && !line.call.utc) {

@@ -127,10 +127,6 @@ void print_transitions(const zone_rules& rules, const invocation& call) {
 }  // namespace
 
 int run_zone(const invocation& call) {
-    if (!call.arguments.empty()) {
-        return complain(call.subcommand, "unexpected argument '%s'",
-                        escaped(call.arguments[0]).c_str());
-    }
     // main selected the zone, with the sink installed, before this runs.
     const std::vector<selection_step>& steps = call.selection;
     const zone_rules& rules = local_rules;

@@ -70,5 +70,6 @@ int main() {
         run_checks(&failed, los_angeles_setting, los_angeles_checks);
     }
     std::printf("Test %s\n", failed ? "FAILED" : "passed");
-    return 0;
+    // The exit status says what the last line says, so a script can act on it.
+    return failed ? 1 : 0;
 }

@@ -4,14 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#if __has_include(<sched.h>)
+#include <sched.h>
+#endif
+
 #include "ztime/ztime.h"
 
 namespace ztime {
 
-int env_change_count = 0;
+std::atomic<int> env_change_count{0};
 int run_number = 1;
 
 namespace {
+
+std::atomic<bool> environment_held{false};
 
 // The first change request of the process moves the counter whatever it
 // does, as a fresh environment's start-up would.
@@ -32,12 +38,23 @@ const char* getenv(const char* name) {
     return std::getenv(name);
 }
 
-int putenv(const char* text) {
-    // Refused before the first-request count: a null text requests nothing.
-    if (text == nullptr) {
-        errno = EINVAL;
-        return -1;
+void yield_processor() {
+#if __has_include(<sched.h>)
+    sched_yield();
+#endif
+}
+
+void lock_environment() {
+    while (environment_held.exchange(true, std::memory_order_acquire)) {
+        while (environment_held.load(std::memory_order_relaxed)) yield_processor();
     }
+}
+
+void unlock_environment() { environment_held.store(false, std::memory_order_release); }
+
+namespace {
+
+int change_environment(const char* text) {
     if (!change_requested) {
         change_requested = true;
         ++env_change_count;
@@ -67,6 +84,18 @@ int putenv(const char* text) {
     }
     ++env_change_count;
     return 0;
+}
+
+}  // namespace
+
+int putenv(const char* text) {
+    // Refused before the first-request count: a null text requests nothing.
+    if (text == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    environment_lock_guard guard;
+    return change_environment(text);
 }
 
 void start_new_run() { ++run_number; }

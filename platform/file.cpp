@@ -67,7 +67,7 @@ file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length) {
     char resolved[RESOLVED_PATH_MAX];
     const char* real_path = resolve_env_path(path, resolved);
-    if (real_path == nullptr) return file_status::open_failed;
+    if (real_path == nullptr) return file_status::path_too_long;
     if (real_path[0] == '\0') return file_status::not_found;
 
     // A FIFO without a writer would block the open, a terminal could become

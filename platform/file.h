@@ -15,6 +15,7 @@ enum class file_status {
     permission_denied,  // the file or a directory on the way may not be read
     too_many_links,     // a loop of symbolic links, or too long a chain
     not_regular,        // a FIFO, a device, a socket or a directory
+    path_too_long,      // a /dev/env/ name past 255 characters, or what it resolves to past 4095
 };
 
 // Opens path read-only in binary mode, reads up to capacity bytes in one
@@ -25,10 +26,18 @@ enum class file_status {
 // taken as the end of the file; one interrupted before it delivered
 // anything is repeated. A path that begins "/dev/env/NAME" stands for the
 // value of NAME (nothing when unset) followed by the rest of the path; the
-// empty path is not_found. *length receives the bytes read when the result
+// empty path is not_found; a variable name of more than 255 characters, or
+// a resolved path of more than 4095, is path_too_long. *length receives the bytes read when the result
 // is ok or close_failed.
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length);
+
+// Whether path names a directory, symbolic links followed.
+bool is_directory(const char* path);
+
+// The target of the symbolic link path, NUL-terminated in buffer: its
+// length, or -1 when path is no link or the target needs size bytes or more.
+long read_link(const char* path, char* buffer, std::size_t size);
 
 // The status of an open that failed with error_number (an errno value).
 file_status open_failure_status(int error_number);

@@ -9,4 +9,8 @@ file_status read_file(const char*, unsigned char*, std::size_t, std::size_t*) {
     return file_status::not_found;
 }
 
+bool is_directory(const char*) { return false; }
+
+long read_link(const char*, char*, std::size_t) { return -1; }
+
 }  // namespace ztime

@@ -1,39 +1,58 @@
 // The POSIX conversions over the process's local and UTC rule sets:
-// localtime, localtime_r, gmtime, mktime, and their static results.
+// localtime, localtime_r, gmtime, gmtime_r, mktime, and their static
+// results.
 #include <cerrno>
 
+#include "platform/environment.h"
 #include "posix/posix_state.h"
 
 namespace ztime {
 
 tm localtime_result;
 tm gmtime_result;
-int utc_rules_loaded = 0;
+std::atomic<int> utc_rules_loaded{0};
 
 namespace {
-
-// Every local reading rewrites the tzname entry of the type it finds.
-const instant_search local_search{local_rules, tzname};
 
 tm* refuse_null() {
     errno = EINVAL;
     return nullptr;
 }
 
+// The names a search gave tzname, one call's worth: written to tzname once
+// the search is done, each entry the last the search wrote, so that a
+// thread's probes never land in tzname one by one.
+struct search_names {
+    char* entries[2] = {nullptr, nullptr};
+
+    void publish(bool in_force) const {
+        if (!in_force) return;
+        for (int is_dst = 0; is_dst < 2; ++is_dst) {
+            if (entries[is_dst] != nullptr) publish_zone_name(is_dst, entries[is_dst]);
+        }
+    }
+};
+
+void load_utc_rules_once() {
+    environment_lock_guard guard;
+    // Tried once: a failed load is not tried again.
+    if (utc_rules_loaded.load(std::memory_order_relaxed)) return;
+    load_utc_rules(&utc_rules);
+    utc_rules_loaded.store(1, std::memory_order_release);
+}
+
 }  // namespace
 
 tm* local_to_broken_down(const time_t* instant, tm* result) {
-    tm* converted = to_local(local_rules, *instant, result);
-    tzname[result->tm_isdst] = const_cast<char*>(result->tm_zone_name);
-    return converted;
+    return read_local_rules([instant, result](const zone_rules& rules, bool in_force) {
+        tm* converted = to_local(rules, *instant, result);
+        if (in_force) publish_zone_name(result->tm_isdst, result->tm_zone_name);
+        return converted;
+    });
 }
 
 tm* utc_to_broken_down(const time_t* instant, tm* result) {
-    if (!utc_rules_loaded) {
-        // Tried once: a failed load is not tried again.
-        utc_rules_loaded = 1;
-        load_utc_rules(&utc_rules);
-    }
+    if (!utc_rules_loaded.load(std::memory_order_acquire)) load_utc_rules_once();
     tm* converted = split_instant(*instant, 0, utc_rules, result);
     result->tm_zone_name = utc_rules.abbrevs;
     return converted;
@@ -57,11 +76,29 @@ tm* gmtime(const time_t* instant) {
     return utc_to_broken_down(instant, &gmtime_result);
 }
 
-time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
-    return find_instant_pass(local_search, record, success, carry_seconds);
+tm* gmtime_r(const time_t* instant, tm* result) {
+    if (instant == nullptr || result == nullptr) return refuse_null();
+    return utc_to_broken_down(instant, result);
 }
 
-time_t find_instant(tm* record, int* success) { return find_instant(local_search, record, success); }
+time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
+    return read_local_rules([=](const zone_rules& rules, bool in_force) {
+        search_names names;
+        time_t found =
+            find_instant_pass(instant_search{rules, names.entries}, record, success, carry_seconds);
+        names.publish(in_force);
+        return found;
+    });
+}
+
+time_t find_instant(tm* record, int* success) {
+    return read_local_rules([=](const zone_rules& rules, bool in_force) {
+        search_names names;
+        time_t found = find_instant(instant_search{rules, names.entries}, record, success);
+        names.publish(in_force);
+        return found;
+    });
+}
 
 time_t mktime(tm* record) {
     tzset_if_changed();
@@ -69,7 +106,12 @@ time_t mktime(tm* record) {
         errno = EINVAL;
         return MKTIME_FAILURE;
     }
-    return make_instant(local_search, record);
+    return read_local_rules([record](const zone_rules& rules, bool in_force) {
+        search_names names;
+        time_t found = make_instant(instant_search{rules, names.entries}, record);
+        names.publish(in_force);
+        return found;
+    });
 }
 
 }  // namespace ztime

@@ -2,13 +2,22 @@
 // process-wide object of the library is declared here, and only the files
 // of posix/ (and the platform layer) touch them; the core they call
 // (zone/core.h, format/format.h) takes everything as arguments.
+//
+// Threads: a selection, the first UTC load and every load through the
+// process's zone directory run under the environment lock
+// (platform/environment.h); conversions read local_rules through
+// local_rules_read (posix/local_readers.h) and write tzname with relaxed
+// atomic stores, an entry only when it changes.
 #ifndef ZTIME_POSIX_POSIX_STATE_H
 #define ZTIME_POSIX_POSIX_STATE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "format/format.h"
+#include "platform/environment.h"
+#include "posix/local_readers.h"
 #include "zone/core.h"
 #include "ztime/ztime.h"
 
@@ -20,16 +29,20 @@ constexpr int TZ_CACHE_SIZE = 256;
 
 // The local and the UTC rule set of the process: the record a zone value
 // holds, zero-filled until the first selection (UTC with an empty
-// abbreviation), as localtime_r before any tzset reads it.
-extern zone_rules local_rules;
+// abbreviation), as localtime_r before any tzset reads it. local_rules is
+// declared with its readers (posix/local_readers.h).
 extern zone_rules utc_rules;
 
 extern char placeholder_abbrev[4];
 extern char tz_value_cache[TZ_CACHE_SIZE];
-extern int local_source;
-extern int env_change_seen;
+// 1 while tz_value_cache (or the default zone) names the zone in force;
+// read without the lock by the check before each conversion.
+extern std::atomic<int> local_source;
+extern std::atomic<int> env_change_seen;
 
 // Who hears about each step of a selection: the tool's sink, else null.
+// Called under the environment lock: a sink must not change the
+// environment or select a zone.
 extern zone_event_sink zone_events;
 
 // The second zone directory of the process's loads: null, or the embedded
@@ -38,11 +51,26 @@ extern zone_table_lookup embedded_zone_lookup;
 
 // tzset with its first step: returns at once while the zone is current and
 // the environment's change counter has not moved. localtime and mktime call
-// it before every conversion.
-void tzset_if_changed();
+// it before every conversion; the check is inline, the selection is not.
+inline bool zone_is_current() {
+    return local_source.load(std::memory_order_acquire) == 1 &&
+           env_change_count.load(std::memory_order_acquire) ==
+               env_change_seen.load(std::memory_order_relaxed);
+}
+void select_changed_zone();
+inline void tzset_if_changed() {
+    if (!zone_is_current()) select_changed_zone();
+}
 void select_default_zone();
 void load_utc_rules(zone_rules* rules);
 void publish_zone_names();
+// tzname[is_dst] = name, as a relaxed atomic store and only when it differs.
+inline void publish_zone_name(int is_dst, const char* name) {
+    char* entry = const_cast<char*>(name);
+    if (__atomic_load_n(&tzname[is_dst], __ATOMIC_RELAXED) != entry) {
+        __atomic_store_n(&tzname[is_dst], entry, __ATOMIC_RELAXED);
+    }
+}
 
 // ---- Loading through the process's zone directory and event sink -----------
 
@@ -68,7 +96,9 @@ tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules,
 
 extern tm localtime_result;
 extern tm gmtime_result;
-extern int utc_rules_loaded;
+// Nonzero once the UTC rules are loaded (or tried): set with release after
+// the load, so a thread that sees it reads them whole.
+extern std::atomic<int> utc_rules_loaded;
 
 // The local reading under local_rules; writes tzname.
 tm* local_to_broken_down(const time_t* instant, tm* result);
@@ -76,14 +106,16 @@ tm* utc_to_broken_down(const time_t* instant, tm* result);
 
 // ---- Broken-down time to instant ------------------------------------------
 
-// The core's search under local_rules, writing tzname.
+// The core's search under local_rules, writing tzname after it.
 time_t find_instant_pass(tm* record, int* success, int carry_seconds);
 time_t find_instant(tm* record, int* success);
 
-// ---- The POSIX strftime's output state --------------------------------------
+// ---- The formatter's pieces over a process-wide output ------------------------
 
 // Where the next character goes, and the bytes left with the one the
-// terminator needs; shared by every level of a composite's expansion.
+// terminator needs, for the pieces below, which tests drive by hand.
+// strftime does not use them: its output state and number scratch live in
+// each call, so that threads format at once.
 extern char* out_cursor;
 extern std::size_t out_room;
 extern char number_scratch[NUMBER_SCRATCH_SIZE];

@@ -1,5 +1,6 @@
-// The POSIX text forms that keep state: asctime's static buffer, ctime,
-// ctime_r over the local zone, and strftime with its output state.
+// The POSIX text forms over process state: asctime's static buffer, ctime,
+// ctime_r over the local zone, strftime (whose output state is its own),
+// and the formatter's pieces over a process-wide output for the tests.
 #include <cerrno>
 
 #include "posix/posix_state.h"
@@ -74,8 +75,11 @@ std::size_t strftime(char* buffer, std::size_t size, const char* format, const t
         errno = EINVAL;
         return 0;
     }
-    process_output process;
-    return format_time(process.out, buffer, size, format, record);
+    // The output state and the number scratch are this call's, so that
+    // threads format at once.
+    char scratch[NUMBER_SCRATCH_SIZE];
+    format_output out{buffer, size, scratch, nullptr};
+    return format_time(out, buffer, size, format, record);
 }
 
 }  // namespace ztime

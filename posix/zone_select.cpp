@@ -1,5 +1,7 @@
 // tzset: which zone is local time, and the abbreviations it publishes; the
-// zone directory of the run, and the loads through it.
+// zone directory of the run, and the loads through it. Every selection runs
+// under the environment lock; the check that localtime and mktime make
+// before it reads atomics only.
 #include <cstring>
 
 #include "platform/environment.h"
@@ -7,13 +9,12 @@
 
 namespace ztime {
 
-zone_rules local_rules;
 zone_rules utc_rules;
 char placeholder_abbrev[4] = "   ";
 char* tzname[2] = {placeholder_abbrev, placeholder_abbrev};
 char tz_value_cache[TZ_CACHE_SIZE];
-int local_source = 0;
-int env_change_seen = 0;
+std::atomic<int> local_source{0};
+std::atomic<int> env_change_seen{0};
 zone_event_sink zone_events = nullptr;
 zone_table_lookup embedded_zone_lookup = nullptr;
 
@@ -45,30 +46,44 @@ void report(zone_event_kind kind, const char* text) {
     zone_events(event);
 }
 
-char fold_case(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool equal_apart_from_case(const char* first, const char* second) {
-    for (; *first != '\0' && *second != '\0'; ++first, ++second) {
-        if (fold_case(*first) != fold_case(*second)) return false;
-    }
-    return *first == *second;
-}
-
 void fall_back_to_utc(const char* value) {
     report(zone_event_kind::utc_fallback, value);
     load_utc_rules(&local_rules);
 }
 
+// Builds local_rules from value (null: the default zone), with the threads
+// that convert meanwhile moved to a copy of the zone before.
+void build_local_rules(const char* value, std::size_t length) {
+    const bool moved = begin_rebuild();
+    if (value == nullptr) {
+        select_default_zone();
+    } else {
+        if (length == 0) {
+            report(zone_event_kind::empty_value, value);
+            build_empty_value_utc(&local_rules);
+        } else if (load_zone_file(value, &local_rules, 1) != 0) {
+            // A value that begins with ':' names a zone file, never a TZ string.
+            if (value[0] == ':' || parse_tz_rule(value, &local_rules, 0) != 0) {
+                fall_back_to_utc(value);
+            }
+        }
+        publish_zone_names();
+    }
+    end_rebuild(moved);
+}
+
 // Steps 2 on of zone selection; use_shortcut adds the counter comparison.
+// Under the environment lock.
 void select_zone(bool use_shortcut) {
-    if (use_shortcut && local_source == 1 && env_change_count == env_change_seen) return;
-    env_change_seen = env_change_count;
+    if (use_shortcut && zone_is_current()) return;
+    env_change_seen.store(env_change_count.load(std::memory_order_relaxed),
+                          std::memory_order_relaxed);
     const char* value = ztime::getenv("TZ");
 
     if (local_source == 0 && value == nullptr) {
         report(zone_event_kind::default_zone, nullptr);
-        select_default_zone();
-        local_source = 1;
+        build_local_rules(nullptr, 0);
+        local_source.store(1, std::memory_order_release);
         return;
     }
     if (local_source == 1) {
@@ -77,38 +92,35 @@ void select_zone(bool use_shortcut) {
             report(zone_event_kind::unchanged_unset, nullptr);
             return;
         }
-        if (equal_apart_from_case(value, tz_value_cache)) {
+        // Byte for byte: on a file system that tells letter case apart,
+        // ":america/new_york" and ":America/New_York" are different zones.
+        if (std::strcmp(value, tz_value_cache) == 0) {
             report(zone_event_kind::cached, value);
             return;
         }
     }
 
     std::size_t length = std::strlen(value);
-    if (length < TZ_CACHE_SIZE) {
-        std::memcpy(tz_value_cache, value, length + 1);
-        local_source = 1;
-    } else {
-        // Too long to cache: every selection rebuilds from it.
-        local_source = 0;
-    }
-
-    if (length == 0) {
-        report(zone_event_kind::empty_value, value);
-        build_empty_value_utc(&local_rules);
-    } else if (load_zone_file(value, &local_rules, 1) != 0) {
-        // A value that begins with ':' names a zone file, never a TZ string.
-        if (value[0] == ':' || parse_tz_rule(value, &local_rules, 0) != 0) {
-            fall_back_to_utc(value);
-        }
-    }
-    publish_zone_names();
+    const bool cached = length < TZ_CACHE_SIZE;
+    // Too long to cache: every selection rebuilds from it.
+    if (cached) std::memcpy(tz_value_cache, value, length + 1);
+    build_local_rules(value, length);
+    // Published after the rules: a thread that finds the zone current
+    // converts under what this selection built.
+    local_source.store(cached ? 1 : 0, std::memory_order_release);
 }
 
 }  // namespace
 
-void tzset() { select_zone(false); }
+void tzset() {
+    environment_lock_guard guard;
+    select_zone(false);
+}
 
-void tzset_if_changed() { select_zone(true); }
+void select_changed_zone() {
+    environment_lock_guard guard;
+    select_zone(true);
+}
 
 void select_default_zone() {
     if (load_zone_file(nullptr, &local_rules, 1) != 0) fall_back_to_utc(nullptr);
@@ -158,7 +170,7 @@ void publish_zone_names() {
     // type of that kind; a kind no type has, the placeholder. Looked for
     // from the end, so the search stops once both are named.
     char* names[2] = {nullptr, nullptr};
-    auto name_from = [&rules, &names](const local_time_type& type) {
+    auto name_from = [&](const local_time_type& type) {
         char*& entry = names[type.is_dst != 0];
         if (entry == nullptr) entry = const_cast<char*>(rules.abbrevs + type.abbrev_index);
     };
@@ -168,8 +180,8 @@ void publish_zone_names() {
     for (int t = rules.type_count - 1; t >= 0 && !(names[0] && names[1]); --t) {
         name_from(rules.types[t]);
     }
-    tzname[0] = names[0] != nullptr ? names[0] : placeholder_abbrev;
-    tzname[1] = names[1] != nullptr ? names[1] : placeholder_abbrev;
+    publish_zone_name(0, names[0] != nullptr ? names[0] : placeholder_abbrev);
+    publish_zone_name(1, names[1] != nullptr ? names[1] : placeholder_abbrev);
 
     clean_abbreviations(&rules);
 }

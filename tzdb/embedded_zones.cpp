@@ -7,6 +7,7 @@
 #include "posix/posix_state.h"
 #include "tzdb/tzdb_entry.h"
 #include "values/zone_value.h"
+#include "zone/reason_text.h"
 #include "tzdb/tzdb_table.h"
 
 namespace ztime {
@@ -56,6 +57,9 @@ zone_load_result load_embedded_rules(load_context& context, const char* name, zo
     tzdb_pools pools{tzdb_table::abbrevs, reinterpret_cast<const char*>(tzdb_table::footers)};
     zone_load_result result = load_tzdb_entry(context, entry, pools, rules, want_footer);
     result.used_embedded = 1;
+    // The table keeps the reader's records from 1970 on; an entry at
+    // instant 0 is the one the reader moved there from before 1970.
+    rules->start_moved = rules->transition_count > 0 && rules->transition_times[0] == 0;
     return result;
 }
 
@@ -69,7 +73,7 @@ int look_up_embedded_zone(load_context& context, const char* name, zone_rules* r
 
 zone_result load_embedded_zone(zone& value, const char* name) {
     zone_directory_text directory;
-    find_zone_directory(&directory);
+    find_value_directory(&directory, nullptr);
     // A footer's TZ string may want "posixrules": its file, else the table.
     load_context context{&directory, nullptr, nullptr, 0, look_up_embedded_zone};
     zone_rules* rules = &rules_of(value);
@@ -78,6 +82,7 @@ zone_result load_embedded_zone(zone& value, const char* name) {
     zone_result result{};
     if (load.reason == zone_reason::not_found) {
         result.status = zone_status::not_found;
+        result.check = CHECK_EMBEDDED;  // no file was looked for: say so
     } else if (load.reason != zone_reason::loaded) {
         result.status = zone_status::image_refused;
         result.check = int(load.reason);
@@ -87,7 +92,30 @@ zone_result load_embedded_zone(zone& value, const char* name) {
     // abbreviations as a selection shows them.
     if (result.status != zone_status::ok) load_utc_rules(context, rules);
     clean_abbreviations(rules);
+    set_zone_name(value, result.status == zone_status::ok ? name : "UTC");
     return result;
+}
+
+namespace {
+
+// A string_view name as a C string, or the empty name (which the table
+// lacks) for one longer than a path, as no name in the table is, or one
+// holding a NUL.
+struct name_text {
+    char text[ZONE_PATH_SIZE];
+    explicit name_text(std::string_view name) {
+        bool fits = name.size() < sizeof text &&
+                    (name.empty() || std::memchr(name.data(), '\0', name.size()) == nullptr);
+        if (!fits) name = {};
+        if (!name.empty()) std::memcpy(text, name.data(), name.size());
+        text[name.size()] = '\0';
+    }
+};
+
+}  // namespace
+
+zone_result load_embedded_zone(zone& value, std::string_view name) {
+    return load_embedded_zone(value, name_text(name).text);
 }
 
 void use_embedded_zones() {
@@ -106,6 +134,8 @@ const char* embedded_zone_name(int index) {
 int has_embedded_zone(const char* name) {
     return name != nullptr && find_name(name) >= 0 ? 1 : 0;
 }
+
+int has_embedded_zone(std::string_view name) { return has_embedded_zone(name_text(name).text); }
 
 const char* embedded_zones_version() { return tzdb_table::version; }
 

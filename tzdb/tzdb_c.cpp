@@ -10,12 +10,12 @@ extern "C" {
 ztime_zone_result ztime_zone_load_embedded(ztime_zone* zone, const char* name) {
     if (zone == nullptr) {
         errno = EINVAL;
-        return ztime_zone_result{ZTIME_ZONE_NOT_FOUND, 0, 0, ZTIME_ZONE_NOT_FOUND};
+        return ztime_zone_result{ZTIME_ZONE_NOT_FOUND, 0, 0, ZTIME_ZONE_NOT_FOUND, 0, 0, {}};
     }
     ztime::zone* value = new (zone->private_storage.bytes) ztime::zone();
     ztime::zone_result result = ztime::load_embedded_zone(*value, name);
     return ztime_zone_result{ztime_zone_status(result.status), result.position, result.check,
-                             ztime_zone_status(result.file_status)};
+                             ztime_zone_status(result.file_status), 0, 0, {}};
 }
 
 void ztime_use_embedded_zones(void) { ztime::use_embedded_zones(); }

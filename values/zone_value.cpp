@@ -8,23 +8,25 @@
 #include "format/format.h"
 #include "values/zone_value.h"
 #include "zone/core.h"
+#include "zone/reason_text.h"
 
 namespace ztime {
 
-static_assert(sizeof(zone_rules) <= ZONE_SIZE, "a zone value holds a whole rule set");
-static_assert(alignof(zone_rules) <= 8, "a zone value's storage is 8-byte aligned");
+static_assert(sizeof(zone_value_layout) <= ZONE_SIZE,
+              "a zone value holds a whole rule set and its name");
+static_assert(alignof(zone_value_layout) <= 8, "a zone value's storage is 8-byte aligned");
 
 namespace {
 
 constexpr char VALUE_UTC_NAME[] = "UTC";
 
-// A load's context: the zone directory the environment names now, no
-// listener.
+// A load's context: the zone directory given or found now, no listener.
 struct value_load {
     zone_directory_text directory;
     load_context context;
-    value_load() : context{&directory, nullptr, nullptr, 0, nullptr} {
-        find_zone_directory(&directory);
+    explicit value_load(const char* given)
+        : context{&directory, nullptr, nullptr, 0, nullptr} {
+        find_value_directory(&directory, given);
     }
 };
 
@@ -49,7 +51,9 @@ zone_result file_result(const zone_load_result& load, zone_status refused_as) {
     if (result.status == zone_status::file_refused) {
         result.status = refused_as;
         result.position = load.offset;
-        result.check = int(load.reason);
+        result.check = int(load.reason) | (load.not_tzif ? CHECK_NOT_TZIF : 0);
+        result.file_position = result.position;
+        result.file_check = result.check;
     }
     result.file_status = result.status;
     return result;
@@ -66,56 +70,30 @@ zone_result tz_result(const tz_parse_result& parse) {
 }
 
 // What a load leaves in the zone: on success the zone as a selection shows
-// it, on failure UTC as tzset falls back to it.
-zone_result settle(load_context& context, zone_rules* rules, const zone_result& result) {
-    if (result.status != zone_status::ok) load_utc_rules(context, rules);
+// it and named by name (null: the default local zone's), on failure UTC as
+// tzset falls back to it.
+zone_result settle(load_context& context, zone& value, const char* name,
+                   const zone_result& result) {
+    zone_rules* rules = &rules_of(value);
+    if (result.status != zone_status::ok) {
+        load_utc_rules(context, rules);
+        name = VALUE_UTC_NAME;
+    }
     clean_abbreviations(rules);
+    if (name != nullptr) {
+        set_zone_name(value, name);
+    } else {
+        char* kept = layout_of(value).name;
+        if (default_zone_name(kept, ZONE_NAME_SIZE) >= ZONE_NAME_SIZE) kept[0] = '\0';
+    }
     return result;
 }
 
-const char* file_check_text(int check) {
-    switch (zone_reason(check)) {
-        case zone_reason::too_short: return "the data is shorter than a 44-byte header";
-        case zone_reason::leap_count_bad: return "the leap record count is not within 0..50";
-        case zone_reason::type_count_bad: return "the type count is not within 1..256";
-        case zone_reason::transition_count_bad:
-            return "the transition count is not within 0..1200";
-        case zone_reason::abbrev_chars_bad:
-            return "the abbreviation byte count is not within 0..50";
-        case zone_reason::isstd_count_bad:
-            return "the standard/wall indicator count is neither 0 nor the type count";
-        case zone_reason::isut_count_bad:
-            return "the UT/local indicator count is neither 0 nor the type count";
-        case zone_reason::data_short: return "there are fewer bytes than the counts require";
-        case zone_reason::transition_type_bad:
-            return "a transition names a type past the type count";
-        case zone_reason::dst_flag_bad: return "a daylight flag is neither 0 nor 1";
-        case zone_reason::abbrev_index_bad:
-            return "an abbreviation index lies past the abbreviation bytes";
-        case zone_reason::isstd_bad: return "a standard/wall indicator is neither 0 nor 1";
-        case zone_reason::isut_bad: return "a UT/local indicator is neither 0 nor 1";
-        default: return "a check failed";
-    }
-}
-
-const char* tz_check_text(int check) {
-    switch (tz_reason(check)) {
-        case tz_reason::unterminated_std_name: return "the standard name's '<' has no '>'";
-        case tz_reason::missing_std_offset: return "no offset follows the standard name";
-        case tz_reason::bad_std_offset:
-            return "the standard offset is not [+|-]hh[:mm[:ss]] with hours 0-167";
-        case tz_reason::unterminated_dst_name: return "the daylight name's '<' has no '>'";
-        case tz_reason::bad_dst_offset:
-            return "the daylight offset is not [+|-]hh[:mm[:ss]] with hours 0-167";
-        case tz_reason::junk_after_dst_offset:
-            return "neither ',' nor the end follows the daylight part";
-        case tz_reason::bad_start_date: return "the start date is not Jn, n or Mm.w.d[/time]";
-        case tz_reason::missing_end_date: return "no ',' and end date follow the start date";
-        case tz_reason::bad_end_date: return "the end date is not Jn, n or Mm.w.d[/time]";
-        case tz_reason::junk_after_end_date: return "text follows the end date";
-        case tz_reason::names_too_long: return "the two names need more than 51 bytes";
-        default: return "a check failed";
-    }
+// A fresh start for the reader's records of a load.
+zone_rules* rules_for_load(zone& value) {
+    zone_rules* rules = &rules_of(value);
+    rules->start_moved = 0;
+    return rules;
 }
 
 const char* file_status_text(zone_status status) {
@@ -128,11 +106,11 @@ const char* file_status_text(zone_status status) {
         case zone_status::not_regular_file: return "zone file not read: not a regular file";
         case zone_status::open_failed: return "zone file not opened";
         case zone_status::read_failed: return "zone file not read: the read failed";
-        case zone_status::path_too_long:
-            return "zone file not opened: the zone directory and the name are too long";
+        case zone_status::path_too_long: return "zone file not opened: its path is too long";
         case zone_status::file_refused: return "zone file refused";
         case zone_status::tz_string_refused: return "TZ string refused";
         case zone_status::image_refused: return "zone image refused";
+        case zone_status::text_refused: return "text refused: too long, or holding a NUL";
     }
     return "unknown outcome";
 }
@@ -160,13 +138,62 @@ struct text_builder {
         if (value < 0) *--first = '-';
         add(first);
     }
+    // The zone file a failed load tried, when it tried one.
+    void add_path(const zone_result& result) {
+        if (result.path[0] == '\0') return;
+        add(" (");
+        add(result.path);
+        add(")");
+    }
     std::size_t finish() {
         if (size > 0) buffer[length < size ? length : size - 1] = '\0';
         return length;
     }
 };
 
+// Where and why the reader refused an image, after "zone file refused".
+void add_refusal(text_builder& text, std::int32_t position, int check) {
+    const zone_reason reason = zone_reason(check & CHECK_REASON_MASK);
+    const file_check_words words = file_check_words_of(reason);
+    if ((check & CHECK_NOT_TZIF) != 0) {
+        text.add(": ");
+        text.add(NOT_TZIF_TEXT);
+    } else if (words.summary == nullptr) {
+        text.add(" at byte ");
+        text.add_number(position);
+    } else if (reason == zone_reason::too_short || reason == zone_reason::data_short) {
+        // Where these stop is the length: say it as one.
+        text.add(": ");
+        text.add_number(position);
+        text.add(" bytes, ");
+        text.add(words.summary);
+    } else {
+        text.add(" at byte ");
+        text.add_number(position);
+        text.add(": ");
+        text.add(words.summary);
+    }
+}
+
 }  // namespace
+
+zone_value_layout& layout_of(zone& value) {
+    return *std::launder(reinterpret_cast<zone_value_layout*>(&value));
+}
+
+const zone_value_layout& layout_of(const zone& value) {
+    return *std::launder(reinterpret_cast<const zone_value_layout*>(&value));
+}
+
+void set_zone_name(zone& value, const char* text) {
+    char* kept = layout_of(value).name;
+    std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length >= ZONE_NAME_SIZE) length = 0;
+    if (length > 0) std::memcpy(kept, text, length);
+    kept[length] = '\0';
+}
+
+const char* zone::name() const { return layout_of(*this).name; }
 
 zone_rules& rules_of(zone& value) {
     return *std::launder(reinterpret_cast<zone_rules*>(&value));
@@ -178,52 +205,65 @@ const zone_rules& rules_of(const zone& value) {
 
 zone::zone() {
     // All zero but for these, the record's transition index is in force.
-    zone_rules* rules = new (storage_) zone_rules{};
+    zone_value_layout* layout = new (storage_) zone_value_layout{};
+    std::memcpy(layout->name, VALUE_UTC_NAME, sizeof VALUE_UTC_NAME);
+    zone_rules* rules = &layout->rules;
     rules->type_count = 1;
     std::memcpy(rules->abbrevs, VALUE_UTC_NAME, sizeof VALUE_UTC_NAME);
     rules->abbrev_length = sizeof VALUE_UTC_NAME;
 }
 
-zone_result zone::load(const char* value) {
-    value_load load;
-    zone_rules* rules = &rules_of(*this);
+zone_result zone::load(const char* value) { return load(value, nullptr); }
+
+zone_result zone::load(const char* value, const char* directory) {
+    value_load load(directory);
+    zone_rules* rules = rules_for_load(*this);
     if (value != nullptr && value[0] == '\0') {
         build_empty_value_utc(rules);
+        set_zone_name(*this, value);
         return zone_result{};
     }
     zone_result result =
         file_result(load_zone_file(load.context, value, rules, 1), zone_status::file_refused);
+    note_tried_path(load.directory, value, &result);
     // A value that begins with ':' names a zone file, never a TZ string.
     if (result.status != zone_status::ok && value != nullptr && value[0] != ':') {
-        zone_status file_status = result.status;
+        zone_result file = result;
         result = tz_result(parse_tz_rule(load.context, value, rules, 0));
-        result.file_status = file_status;
+        result.file_status = file.status;
+        result.file_position = file.position;
+        result.file_check = file.check;
+        std::memcpy(result.path, file.path, sizeof result.path);
     }
-    return settle(load.context, rules, result);
+    return settle(load.context, *this, value, result);
 }
 
-zone_result zone::load_file(const char* name) {
-    value_load load;
-    zone_rules* rules = &rules_of(*this);
+zone_result zone::load_file(const char* name) { return load_file(name, nullptr); }
+
+zone_result zone::load_file(const char* name, const char* directory) {
+    value_load load(directory);
+    zone_rules* rules = rules_for_load(*this);
     zone_result result =
         file_result(load_zone_file(load.context, name, rules, 1), zone_status::file_refused);
-    return settle(load.context, rules, result);
+    note_tried_path(load.directory, name, &result);
+    return settle(load.context, *this, name, result);
 }
 
 zone_result zone::load_tz_string(const char* text) {
-    value_load load;
-    zone_rules* rules = &rules_of(*this);
-    zone_result result = tz_result(parse_tz_rule(load.context, text != nullptr ? text : "", rules, 0));
-    return settle(load.context, rules, result);
+    value_load load(nullptr);
+    zone_rules* rules = rules_for_load(*this);
+    if (text == nullptr) text = "";
+    zone_result result = tz_result(parse_tz_rule(load.context, text, rules, 0));
+    return settle(load.context, *this, text, result);
 }
 
 zone_result zone::load_image(const unsigned char* bytes, std::size_t length) {
-    value_load load;
-    zone_rules* rules = &rules_of(*this);
+    value_load load(nullptr);
+    zone_rules* rules = rules_for_load(*this);
     if (bytes == nullptr) length = 0;
     zone_result result = file_result(decode_zone_image(load.context, bytes, length, rules, 1),
                                      zone_status::image_refused);
-    return settle(load.context, rules, result);
+    return settle(load.context, *this, "", result);
 }
 
 tm* zone::to_local(time_t instant, tm* result) const {
@@ -285,34 +325,54 @@ zone_leap zone::leap(int index) const {
 
 int zone::default_type() const { return rules_of(*this).default_type; }
 
+const char* status_text(zone_status status) { return file_status_text(status); }
+
 std::size_t describe(const zone_result& result, char* buffer, std::size_t size) {
+    // The words are the tool's (zone/reason_text.h); a TZ string's
+    // character counts from 1, a byte of the data is its offset from 0.
     text_builder text{buffer, size};
     if (result.status == zone_status::tz_string_refused && result.file_status != zone_status::ok) {
         // zone::load read the value as a TZ string after the file failed.
         text.add(file_status_text(result.file_status));
+        if (result.file_status == zone_status::file_refused) {
+            add_refusal(text, result.file_position, result.file_check);
+        }
+        // The TZ string's refusal is the news here; the path stays in the
+        // result.
         text.add("; as a TZ string, refused at character ");
-        text.add_number(result.position);
+        text.add_number(std::int64_t(result.position) + 1);
         text.add(": ");
-        text.add(tz_check_text(result.check));
+        text.add(tz_reason_text(tz_reason(result.check)));
+        return text.finish();
+    }
+    if (result.status == zone_status::not_found && (result.check & CHECK_EMBEDDED) != 0) {
+        text.add("zone not found: ");
+        text.add(EMBEDDED_NOT_FOUND_TEXT);
         return text.finish();
     }
     text.add(file_status_text(result.status));
     switch (result.status) {
         case zone_status::file_refused:
         case zone_status::image_refused:
-            text.add(" at byte ");
-            text.add_number(result.position);
-            text.add(": ");
-            text.add(file_check_text(result.check));
+            add_refusal(text, result.position, result.check);
             break;
         case zone_status::tz_string_refused:
             text.add(" at character ");
-            text.add_number(result.position);
+            text.add_number(std::int64_t(result.position) + 1);
             text.add(": ");
-            text.add(tz_check_text(result.check));
+            text.add(tz_reason_text(tz_reason(result.check)));
+            break;
+        case zone_status::text_refused:
+            text.add(" at byte ");
+            text.add_number(result.position);
             break;
         default:
             break;
+    }
+    // A path too long to open is cut in the result: not worth showing.
+    if (result.status != zone_status::ok && result.status != zone_status::tz_string_refused &&
+        result.status != zone_status::path_too_long) {
+        text.add_path(result);
     }
     return text.finish();
 }

@@ -1,15 +1,43 @@
 // The zone-value face's internals, for the embedded table and the tests:
-// the rule set a zone value holds in its storage.
+// the rule set a zone value holds in its storage, the name beside it, and
+// where a value's loads look names up.
 #ifndef ZTIME_VALUES_ZONE_VALUE_H
 #define ZTIME_VALUES_ZONE_VALUE_H
 
+#include "zone/zone_file.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
 namespace ztime {
 
+// A zone value's storage: the rule set, then the name it was loaded from.
+struct zone_value_layout {
+    zone_rules rules;
+    char name[ZONE_NAME_SIZE];
+};
+
+zone_value_layout& layout_of(zone& value);
+const zone_value_layout& layout_of(const zone& value);
 zone_rules& rules_of(zone& value);
 const zone_rules& rules_of(const zone& value);
+
+// Keeps text (null: the empty text) as the zone's name, or the empty text
+// when it does not fit.
+void set_zone_name(zone& value, const char* text);
+
+// The zone directory of a value's load: given (when neither null nor
+// empty), else $TZDIR, else $ZTDIR/zoneinfo, else the system's zone
+// directory when it is there, else "./".
+void find_value_directory(zone_directory_text* directory, const char* given);
+
+// The path the reader opens for name (null: the default local zone) under
+// directory, into result->path, cut to fit.
+void note_tried_path(const zone_directory_text& directory, const char* name,
+                     zone_result* result);
+
+// The default local zone's name below a zone directory, as local_zone_name
+// gives it when TZ is unset.
+std::size_t default_zone_name(char* buffer, std::size_t size);
 
 }  // namespace ztime
 

@@ -24,7 +24,7 @@ tm* to_local(const zone_rules& rules, time_t instant, tm* result);
 
 // ---- Broken-down time to instant ------------------------------------------
 
-constexpr time_t MKTIME_FAILURE = 4294967295u;
+constexpr time_t MKTIME_FAILURE = FAILURE_INSTANT;
 
 int normalize_with_carry(int* larger, int* smaller, int base);
 int compare_broken_down(const tm& first, const tm& second);

@@ -8,6 +8,7 @@
 #define ZTIME_ZONE_CORE_H
 
 #include "zone/calendar.h"
+#include "zone/civil_lookup.h"
 #include "zone/conversions.h"
 #include "zone/tz_rule.h"
 #include "zone/zone_file.h"

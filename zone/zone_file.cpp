@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "zone/core.h"
+#include "zone/reason_text.h"
 #include "zone/transition_index.h"
 
 namespace ztime {
@@ -109,6 +110,7 @@ void clean_up_for_unsigned(zone_rules* rules) {
     }
     if (first_kept < 0) return;
     rules->transition_times[first_kept] = 0;
+    rules->start_moved = 1;
     int kept = count - first_kept;
     std::memmove(rules->transition_times, rules->transition_times + first_kept,
                  sizeof rules->transition_times[0] * std::size_t(kept));
@@ -245,6 +247,7 @@ void decode_second_block(const unsigned char* header, zone_rules* rules) {
         if (when < 0) {
             kept = 0;
             when = 0;
+            rules->start_moved = 1;
         }
         rules->transition_times[kept] = time_t(when);
         rules->transition_types[kept] = types[k];
@@ -390,6 +393,9 @@ footer_outcome take_footer_text(load_context& context, const char* footer,
                                 std::size_t footer_length, zone_rules* rules,
                                 tz_parse_result* parse) {
     if (footer_length > FOOTER_MAX) return footer_outcome::too_long;
+    // A file may say nothing of the times after its last transition; that
+    // is no TZ string to parse, and no refusal.
+    if (footer_length == 0) return footer_outcome::empty;
     if (rules->type_count > MAX_TYPES - 2) return footer_outcome::too_many_types;
 
     char text[FOOTER_MAX + 1];
@@ -495,6 +501,7 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
     std::size_t first_end;
     block_check first = check_block(image, length, 0, 4, &first_end);
     if (first.reason != zone_reason::loaded) return refusal(first.reason, first.offset);
+    rules->start_moved = 0;
 
     zone_load_result result{};
     result.reason = zone_reason::loaded;
@@ -516,6 +523,7 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
 zone_load_result decode_zone_image(load_context& context, const unsigned char* image,
                                    std::size_t length, zone_rules* rules, int want_footer) {
     zone_load_result result = decode_image(context, image, length, rules, want_footer);
+    if (result.reason != zone_reason::loaded) result.not_tzif = lacks_tzif_magic(image, length);
     if (context.depth == 0) index_transitions(rules);
     return result;
 }
@@ -576,6 +584,10 @@ zone_load_result load_zone_file(load_context& context, const char* name, zone_ru
             result.open_failure = open_failure;
             break;
         }
+        case file_status::path_too_long:
+            result = refusal(zone_reason::path_too_long, 0);
+            decoded = false;
+            break;
         case file_status::not_regular:
             result = refusal(zone_reason::not_regular_file, 0);
             decoded = false;

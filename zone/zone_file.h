@@ -59,6 +59,7 @@ enum class data_block {
 enum class footer_outcome {
     not_wanted,       // the caller asked for no footer (the nested load)
     absent,           // version 1, or no complete footer in the bytes read
+    empty,            // two newlines with nothing between: no rule for later times
     too_long,         // a footer longer than any TZ string the engine keeps
     too_many_types,   // no room for two more types
     refused,          // the footer's TZ string was refused
@@ -80,6 +81,10 @@ struct zone_load_result {
     zone_reason second_reason;     // when second_block is version_two_refused
     std::int32_t second_offset;    // byte of the image at which that check fired
     int used_embedded;             // the zone came from the embedded table
+    // A refused image that does not begin with "TZif": the reader's checks
+    // never look at the magic, but the words for the refusal say the bytes
+    // are no zone file at all.
+    int not_tzif;
 };
 
 // ---- Events: the steps of a load, for the command-line tool -----------------

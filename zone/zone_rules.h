@@ -74,6 +74,9 @@ struct zone_rules {
     char abbrevs[MAX_ABBREV_CHARS + 1];
     leap_record leaps[MAX_LEAPS];
     int default_type;  // the type before the first transition, or always
+    // 1 when transition 0 is the last one before 1970 moved to instant 0 by
+    // the reader, not a change at that instant; 0 otherwise.
+    int start_moved;
     transition_index index;  // built by index_transitions, last of every builder
 };
 

@@ -30,6 +30,9 @@ void use_embedded_zones();
 // table lacks the name, and then the zone is UTC as after any failed load.
 // Touches no process-wide state; safe on any thread, as zone values are.
 zone_result load_embedded_zone(zone& value, const char* name);
+// The same for a name that is not NUL-terminated; one too long for any zone
+// name, or holding a NUL, is not_found.
+zone_result load_embedded_zone(zone& value, std::string_view name);
 
 // The number of zone names in the table, and the name at index 0 to
 // count - 1, in byte order (null for any other index). Links are names of
@@ -40,6 +43,31 @@ const char* embedded_zone_name(int index);
 // Whether the table holds the name, compared byte for byte as a file name
 // is (a leading ':' is not part of it): 1 or 0.
 int has_embedded_zone(const char* name);
+int has_embedded_zone(std::string_view name);
+
+// The table's names as a range: for (const char* name : embedded_zone_names()).
+class embedded_zone_range {
+public:
+    class iterator {
+    public:
+        explicit iterator(int index) : index_(index) {}
+        const char* operator*() const { return embedded_zone_name(index_); }
+        iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+        bool operator!=(const iterator& other) const { return index_ != other.index_; }
+
+    private:
+        int index_;
+    };
+    iterator begin() const { return iterator(0); }
+    iterator end() const { return iterator(embedded_zone_count()); }
+    std::size_t size() const { return std::size_t(embedded_zone_count()); }
+};
+
+inline embedded_zone_range embedded_zone_names() { return embedded_zone_range{}; }
 
 // The tz database release the table was compiled from ("2025b"), or
 // "unknown" when the zone directory did not say.

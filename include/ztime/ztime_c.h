@@ -10,7 +10,8 @@
  * on the stack, static, or inside a struct of its own; one zone may be read
  * by any number of threads, and each thread may load its own. The POSIX-style
  * functions (ztime_tzset, ztime_localtime, ...) share one process-wide local
- * zone and are not reentrant: use them from one thread. */
+ * zone, with the thread safety of their C++ namesakes (see "The POSIX
+ * interface" below). */
 #ifndef ZTIME_ZTIME_C_H
 #define ZTIME_ZTIME_C_H
 
@@ -83,19 +84,30 @@ typedef enum ztime_zone_status {
     ZTIME_ZONE_PATH_TOO_LONG,      /* zone directory, '/' and name pass 260 characters */
     ZTIME_ZONE_FILE_REFUSED,       /* the file's data failed a check at byte position */
     ZTIME_ZONE_TZ_STRING_REFUSED,  /* the TZ string was refused at character position */
-    ZTIME_ZONE_IMAGE_REFUSED       /* bytes given in memory failed a check at byte position */
+    ZTIME_ZONE_IMAGE_REFUSED,      /* bytes given in memory failed a check at byte position */
+    ZTIME_ZONE_TEXT_REFUSED        /* (C++ std::string_view loads) too long, or holding a NUL */
 } ztime_zone_status;
+
+/* Room for the path a load tried, its NUL included. */
+#define ZTIME_ZONE_PATH_SIZE 261
 
 typedef struct ztime_zone_result {
     ztime_zone_status status;
     /* The byte of the file or image, or the character of the TZ string, at
-     * which a check refused; 0 otherwise. */
+     * which a check refused, as an offset from 0 (ztime_describe says a TZ
+     * string's character counting from 1); 0 otherwise. */
     int32_t position;
     /* Which check refused, as a code that ztime_describe names. */
     int check;
     /* ztime_zone_load only: what became of the zone file before the value
-     * was read as a TZ string (ZTIME_ZONE_OK when the file was read). */
+     * was read as a TZ string (ZTIME_ZONE_OK when the file was read), and
+     * for a file that was refused its byte and check. */
     ztime_zone_status file_status;
+    int32_t file_position;
+    int file_check;
+    /* The zone file the load tried to read, as opened, cut to fit; empty
+     * when no file was tried. ztime_describe names it for a failure. */
+    char path[ZTIME_ZONE_PATH_SIZE];
 } ztime_zone_result;
 
 /* Makes *zone UTC, with the abbreviation "UTC". */
@@ -105,7 +117,8 @@ ZTIME_API void ztime_zone_init(ztime_zone* zone);
  * as ztime_tzset falls back to it, and the result says why.
  *   _load:           a value as ztime_tzset reads TZ: a zone file name or
  *                    path (":" first: a file only), else a POSIX TZ string;
- *                    "" is UTC; relative names under $TZDIR.
+ *                    "" is UTC; relative names under the zone directory
+ *                    (see _load_in).
  *   _load_file:      a zone file only.
  *   _load_tz_string: a POSIX TZ string only, such as "CET-1CEST,M3.5.0,M10.5.0/3".
  *   _load_image:     the bytes of a zone file (TZif) held in memory.
@@ -117,6 +130,88 @@ ZTIME_API ztime_zone_result ztime_zone_load_tz_string(ztime_zone* zone, const ch
 ZTIME_API ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsigned char* bytes,
                                                   size_t length);
 ZTIME_API ztime_zone_result ztime_zone_load_embedded(ztime_zone* zone, const char* name);
+
+/* As _load and _load_file, with relative names (and "posixrules", "GMT")
+ * under directory; null or "" is no directory given. Without one, a zone
+ * looks in $TZDIR, else $ZTDIR/zoneinfo, else /usr/share/zoneinfo when it
+ * is there, else "./". */
+ZTIME_API ztime_zone_result ztime_zone_load_in(ztime_zone* zone, const char* tz_value,
+                                               const char* directory);
+ZTIME_API ztime_zone_result ztime_zone_load_file_in(ztime_zone* zone, const char* name_or_path,
+                                                    const char* directory);
+
+/* What *zone was loaded from, as given ("Europe/Paris", a path, a TZ
+ * string); the default local zone's name below a zone directory; "UTC"
+ * after ztime_zone_init or a failed load; "" after _load_image. Null (errno
+ * EINVAL) for a null zone. */
+ZTIME_API const char* ztime_zone_name(const ztime_zone* zone);
+
+/* The local zone's name: TZ when set (without a leading ':'), else the
+ * target of the /etc/localtime link below a zone directory, else "".
+ * Writes at most size bytes with the NUL and returns the whole length, as
+ * snprintf does. */
+ZTIME_API size_t ztime_local_zone_name(char* buffer, size_t size);
+
+/* One local time type as a lookup shows it; abbrev points into the zone. */
+typedef struct ztime_zone_type {
+    int utc_offset;
+    int is_dst;
+    const char* abbrev;
+} ztime_zone_type;
+
+typedef enum ztime_civil_kind {
+    ZTIME_CIVIL_UNIQUE,   /* one instant has the reading */
+    ZTIME_CIVIL_SKIPPED,  /* none: the reading lies in a gap */
+    ZTIME_CIVIL_REPEATED  /* two: the reading lies in a fold */
+} ztime_civil_kind;
+
+/* Every answer of a local reading, as for ztime::zone::lookup: instants
+ * as signed seconds since 1970 (they may lie outside the range). unique:
+ * pre = trans = post. skipped: pre under the offset before the transition
+ * (after trans), post under the offset after (before trans). repeated:
+ * pre < trans <= post. */
+typedef struct ztime_civil_lookup {
+    ztime_civil_kind kind;
+    int64_t pre;
+    int64_t trans;
+    int64_t post;
+    ztime_zone_type before;
+    ztime_zone_type after;
+} ztime_civil_lookup;
+
+/* The reading's fields (tm_isdst, tm_wday, tm_yday not read) carried into
+ * range by plain calendar arithmetic, then looked up: 0, or -1 with errno
+ * EINVAL for a null argument. */
+ZTIME_API int ztime_zone_lookup(const ztime_zone* zone, const struct ztime_tm* reading,
+                                ztime_civil_lookup* result);
+
+typedef enum ztime_civil_choice {
+    ZTIME_CHOOSE_COMPATIBLE, /* a gap moves forward by its length, a fold takes the earlier */
+    ZTIME_CHOOSE_EARLIER,
+    ZTIME_CHOOSE_LATER,
+    ZTIME_CHOOSE_REJECT      /* nothing for a gap or a fold */
+} ztime_civil_choice;
+
+/* The instant of a reading as choice takes it: 1 with *instant set; 0 when
+ * the choice rejects the reading or its instant lies outside the range;
+ * -1 with errno EINVAL for a null argument or an unknown choice. */
+ZTIME_API int ztime_zone_choose_instant(const ztime_zone* zone, const struct ztime_tm* reading,
+                                        ztime_civil_choice choice, ztime_time_t* instant);
+
+typedef struct ztime_zone_transition {
+    ztime_time_t instant;
+    ztime_zone_type before;
+    ztime_zone_type after;
+} ztime_zone_transition;
+
+/* The first transition after instant, or the last one before it: 1 with
+ * *result set, 0 when there is none in the range, -1 with errno EINVAL for
+ * a null argument. A transition changes the offset, the daylight flag or
+ * the abbreviation. */
+ZTIME_API int ztime_zone_next_transition(const ztime_zone* zone, ztime_time_t instant,
+                                         ztime_zone_transition* result);
+ZTIME_API int ztime_zone_previous_transition(const ztime_zone* zone, ztime_time_t instant,
+                                             ztime_zone_transition* result);
 
 /* The local reading of instant under *zone into *result, which it returns;
  * null (errno EINVAL) for a null zone or result. Writes nothing else. */
@@ -133,11 +228,51 @@ ZTIME_API ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, struct ztim
 ZTIME_API size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size,
                                    const char* format, const struct ztime_tm* record);
 
-/* A load's outcome in words, such as "zone file refused at byte 36: the type
- * count is not within 1..256". Writes at most size bytes, the NUL included,
- * and returns the length of the whole text, as snprintf does; buffer may be
- * null when size is 0. */
+/* A load's outcome in words, the ztime tool's, such as "zone file refused at
+ * byte 36: the type count (typecnt) must lie within 1..256". Writes at most
+ * size bytes, the NUL included, and returns the length of the whole text, as
+ * snprintf does; buffer may be null when size is 0. */
 ZTIME_API size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size);
+
+/* ---- Many instants at once ------------------------------------------------ */
+
+/* One local reading in 16 bytes: year and month as written (2024, 1-12),
+ * weekday 0-6 from Sunday, day of the year 0-365, the zone's type index in
+ * force, its daylight flag and offset east of UTC. Year -32768 (the other
+ * civil fields 0) for a reading whose year does not fit 16 bits. */
+struct ztime_local_fields {
+    int16_t year;
+    uint8_t month;
+    uint8_t mday;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t wday;
+    uint16_t yday;
+    uint8_t type_index;
+    uint8_t is_dst;
+    int32_t utc_offset;
+};
+
+/* As ztime::batch_to_local and the calls after it: each element's answer
+ * is what the one-at-a-time call gives for it (ztime_zone_to_local,
+ * ztime_zone_format into a slot of stride bytes at buffer + i * stride,
+ * ztime_zone_to_instant on a copy of the reading, which is not rewritten).
+ * They return how many readings did not fit (to_local: null; fields: year
+ * -32768), how many format results were 0, or how many readings had no
+ * instant. A null zone, or a null array with a count above 0, writes
+ * nothing and gives count with errno EINVAL. lengths may be null. */
+ZTIME_API size_t ztime_zone_batch_to_local(const ztime_zone* zone, const ztime_time_t* instants,
+                                           size_t count, struct ztime_tm* results);
+ZTIME_API size_t ztime_zone_batch_to_local_fields(const ztime_zone* zone,
+                                                  const ztime_time_t* instants, size_t count,
+                                                  struct ztime_local_fields* results);
+ZTIME_API size_t ztime_zone_batch_format(const ztime_zone* zone, const char* format,
+                                         const ztime_time_t* instants, size_t count, char* buffer,
+                                         size_t stride, size_t* lengths);
+ZTIME_API size_t ztime_zone_batch_to_instant(const ztime_zone* zone,
+                                             const struct ztime_tm* readings, size_t count,
+                                             ztime_time_t* instants);
 
 /* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
 
@@ -162,11 +297,21 @@ ZTIME_API const char* ztime_embedded_zones_version(void);
  * ztime_putenv); ztime_localtime_r and ztime_ctime_r convert under the zone
  * of the last selection. ztime_localtime and ztime_gmtime return records of
  * their own that the next call overwrites; ztime_asctime and ztime_ctime
- * share a static buffer; the _r forms write 26 bytes into the caller's. */
+ * share a static buffer; the _r forms write 26 bytes into the caller's.
+ *
+ * Threads, as in C++: ztime_localtime_r, ztime_gmtime_r, ztime_ctime_r,
+ * ztime_asctime_r, ztime_mktime, ztime_strftime, ztime_tzset, ztime_putenv
+ * and ztime_tzname may run on any number of threads at once; with TZ
+ * unchanged a conversion takes no lock. A selection while others convert
+ * is serialised, and they convert under the zone before it or the zone
+ * after it. ztime_localtime, ztime_gmtime, ztime_asctime and ztime_ctime are
+ * safe to call too, but return static results that any thread's next call
+ * of the same function overwrites: not thread-safe in their results. */
 ZTIME_API void ztime_tzset(void);
 ZTIME_API struct ztime_tm* ztime_localtime(const ztime_time_t* instant);
 ZTIME_API struct ztime_tm* ztime_localtime_r(const ztime_time_t* instant, struct ztime_tm* result);
 ZTIME_API struct ztime_tm* ztime_gmtime(const ztime_time_t* instant);
+ZTIME_API struct ztime_tm* ztime_gmtime_r(const ztime_time_t* instant, struct ztime_tm* result);
 ZTIME_API ztime_time_t ztime_mktime(struct ztime_tm* record);
 ZTIME_API size_t ztime_strftime(char* buffer, size_t size, const char* format,
                                 const struct ztime_tm* record);
@@ -176,7 +321,8 @@ ZTIME_API char* ztime_ctime(const ztime_time_t* instant);
 ZTIME_API char* ztime_ctime_r(const ztime_time_t* instant, char* buffer);
 
 /* The abbreviation of standard (is_dst 0) or daylight (1) time that the
- * last selection or conversion published: tzname[is_dst]. */
+ * last selection or conversion published: tzname[is_dst], read with an
+ * atomic load, so any thread may ask. */
 ZTIME_API const char* ztime_tzname(int is_dst);
 
 /* The environment as the engine sees it: "NAME=value" sets NAME and "NAME"

@@ -76,8 +76,10 @@ static void zone_values(void) {
     result = ztime_zone_load_file(&zone, "No/Such_Zone");
     CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
     length = ztime_describe(&result, text, sizeof text);
-    CHECK_TEXT(text, "zone file not found");
-    CHECK(length == strlen("zone file not found"));
+    /* The path tried is named: the zone directory here is TZDIR's. */
+    CHECK_TEXT(text, "zone file not found (/nonexistent/zoneinfo/No/Such_Zone)");
+    CHECK(length == strlen("zone file not found (/nonexistent/zoneinfo/No/Such_Zone)"));
+    CHECK_TEXT(result.path, "/nonexistent/zoneinfo/No/Such_Zone");
     CHECK(ztime_zone_to_local(&zone, JULY_2025, &record) != NULL && record.tm_utc_offset == 0);
 
     result = ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0");
@@ -88,11 +90,15 @@ static void zone_values(void) {
     CHECK(length > 6);
     CHECK_TEXT(text, "TZ st");
     CHECK(ztime_describe(&result, NULL, 0) == length);
+    /* The character counts from 1, in the tool's words. */
+    ztime_describe(&result, text, sizeof text);
+    CHECK_TEXT(text, "TZ string refused at character 17: the start date is not followed by ',' "
+                     "and an end date");
 
     result = ztime_zone_load_image(&zone, not_an_image, sizeof not_an_image);
     CHECK(result.status == ZTIME_ZONE_IMAGE_REFUSED);
     ztime_describe(&result, text, sizeof text);
-    CHECK_TEXT(text, "zone image refused at byte 5: the data is shorter than a 44-byte header");
+    CHECK_TEXT(text, "zone image refused: 5 bytes, fewer than the 44 of a header");
 
     /* As tzset reads TZ: a string once the file is not found. */
     result = ztime_zone_load(&zone, "JST-9");
@@ -104,8 +110,71 @@ static void zone_values(void) {
     CHECK(ztime_zone_to_instant(&zone, NULL) == ZTIME_FAILURE);
 }
 
+/* A directory, the name, the civil lookup with a choice and transitions. */
+static void zone_answers(void) {
+    static ztime_zone zone;
+    struct ztime_tm reading;
+    ztime_zone_result result;
+    ztime_civil_lookup found;
+    ztime_zone_transition change;
+    ztime_time_t instant = 0;
+
+    result = ztime_zone_load_file_in(&zone, "Europe/Paris", "/nonexistent/other");
+    CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
+    CHECK_TEXT(result.path, "/nonexistent/other/Europe/Paris");
+    CHECK_TEXT(ztime_zone_name(&zone), "UTC");
+    result = ztime_zone_load_in(&zone, "CET-1CEST,M3.5.0,M10.5.0/3", NULL);
+    CHECK(result.status == ZTIME_ZONE_OK);
+    CHECK_TEXT(ztime_zone_name(&zone), "CET-1CEST,M3.5.0,M10.5.0/3");
+
+    /* 2025-03-30 02:30 lies in the spring gap. */
+    memset(&reading, 0, sizeof reading);
+    reading.tm_year = 2025 - 1900;
+    reading.tm_mon = 2;
+    reading.tm_mday = 30;
+    reading.tm_hour = 2;
+    reading.tm_min = 30;
+    CHECK(ztime_zone_lookup(&zone, &reading, &found) == 0);
+    CHECK(found.kind == ZTIME_CIVIL_SKIPPED);
+    CHECK(found.trans == 1743296400); /* 01:00 UTC */
+    CHECK(found.pre == 1743298200 && found.post == 1743294600);
+    CHECK(found.before.utc_offset == 3600 && found.after.utc_offset == 7200);
+    CHECK_TEXT(found.after.abbrev, "CEST");
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_COMPATIBLE, &instant) == 1);
+    CHECK(instant == 1743298200u);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_EARLIER, &instant) == 1);
+    CHECK(instant == 1743294600u);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_REJECT, &instant) == 0);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, (ztime_civil_choice)9, &instant) == -1);
+
+    CHECK(ztime_zone_next_transition(&zone, 1743296400u - 1, &change) == 1);
+    CHECK(change.instant == 1743296400u && change.after.is_dst == 1);
+    CHECK(ztime_zone_previous_transition(&zone, 1743296400u, &change) == 1);
+    CHECK(change.instant < 1743296400u && change.after.is_dst == 0);
+    CHECK(ztime_zone_next_transition(&zone, 4294967295u, &change) == 0);
+
+    /* Null arguments. */
+    CHECK(ztime_zone_name(NULL) == NULL);
+    CHECK(ztime_zone_lookup(NULL, &reading, &found) == -1);
+    CHECK(ztime_zone_lookup(&zone, NULL, &found) == -1);
+    CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_LATER, NULL) == -1);
+    CHECK(ztime_zone_next_transition(NULL, 0, &change) == -1);
+    CHECK(ztime_zone_previous_transition(&zone, 0, NULL) == -1);
+    CHECK(ztime_zone_load_in(NULL, "UTC0", NULL).status == ZTIME_ZONE_NOT_FOUND);
+
+    /* The local zone's name from TZ, as snprintf writes. */
+    {
+        char name[8];
+        CHECK(ztime_putenv("TZ=:Asia/Tokyo") == 0);
+        CHECK(ztime_local_zone_name(name, sizeof name) == 10);
+        CHECK_TEXT(name, "Asia/To");
+        CHECK(ztime_putenv("TZ") == 0);
+    }
+}
+
 static void embedded_table(void) {
     static ztime_zone zone;
+    char text[128];
     ztime_zone_result result;
     int count = ztime_embedded_zone_count();
     CHECK(count > 0);
@@ -120,6 +189,9 @@ static void embedded_table(void) {
     CHECK_TEXT(reading_of(&zone, 3802939200u), "2090-07-05 14:00:00 CEST +0200");
     result = ztime_zone_load_embedded(&zone, "europe/paris");
     CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
+    /* No file was looked for: the words say where the name was missing. */
+    ztime_describe(&result, text, sizeof text);
+    CHECK_TEXT(text, "zone not found: the embedded table holds no zone of that name");
 }
 
 static void posix_interface(void) {
@@ -149,6 +221,9 @@ static void posix_interface(void) {
 
     record = ztime_gmtime(&instant);
     CHECK(record != NULL && record->tm_hour == 12 && record->tm_utc_offset == 0);
+    /* The reentrant form fills the caller's record, the same reading. */
+    CHECK(ztime_gmtime_r(&instant, &own) == &own && own.tm_hour == 12 && own.tm_yday == 181);
+    CHECK(ztime_gmtime_r(&instant, NULL) == NULL && ztime_gmtime_r(NULL, &own) == NULL);
     CHECK(ztime_mktime(NULL) == ZTIME_FAILURE);
 
     /* A zone name with no zone directory: the table after the call. */
@@ -162,8 +237,42 @@ static void posix_interface(void) {
     CHECK_TEXT(record->tm_zone_name, "JST");
 }
 
+/* The batch calls give the one-at-a-time answers, and refuse a null zone. */
+static void batch_calls(void) {
+    static ztime_zone zone;
+    ztime_time_t instants[300];
+    struct ztime_tm records[300];
+    struct ztime_local_fields fields[300];
+    ztime_time_t back[300];
+    char text[300 * 20];
+    size_t lengths[300];
+    size_t i;
+    ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0,M10.5.0/3");
+    for (i = 0; i < 300; ++i) instants[i] = JULY_2025 + (ztime_time_t)i * 1234567u;
+    CHECK(ztime_zone_batch_to_local(&zone, instants, 300, records) == 0);
+    CHECK(ztime_zone_batch_to_local_fields(&zone, instants, 300, fields) == 0);
+    CHECK(ztime_zone_batch_format(&zone, "%Y-%m-%d %H:%M:%S", instants, 300, text, 20, lengths) ==
+          0);
+    for (i = 0; i < 300; ++i) records[i].tm_isdst = -1;
+    CHECK(ztime_zone_batch_to_instant(&zone, records, 300, back) == 0);
+    for (i = 0; i < 300; ++i) {
+        struct ztime_tm one;
+        ztime_zone_to_local(&zone, instants[i], &one);
+        CHECK(one.tm_hour == records[i].tm_hour && one.tm_mday == records[i].tm_mday &&
+              one.tm_zone_name == records[i].tm_zone_name);
+        CHECK(fields[i].year == one.tm_year + 1900 && fields[i].month == one.tm_mon + 1 &&
+              fields[i].minute == one.tm_min && fields[i].utc_offset == one.tm_utc_offset);
+        CHECK(lengths[i] == 19 && strncmp(text + 20 * i, reading_of(&zone, instants[i]), 19) == 0);
+        CHECK(back[i] == instants[i]);
+    }
+    CHECK(ztime_zone_batch_to_local(NULL, instants, 1, records) == 1);
+    CHECK(ztime_zone_batch_to_local_fields(&zone, NULL, 1, fields) == 1);
+}
+
 int main(void) {
+    zone_answers();
     zone_values();
+    batch_calls();
     embedded_table();
     posix_interface();
     if (failures != 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "ztime/ztime.h"
 
 namespace {
 
@@ -118,18 +119,17 @@ TEST(Explain, DefaultZoneFromZtdir) {
     fixture.write("etc/localtime", build_tzif(ztime::testing::two_change_zone()));
     tool_run run = run_ztime({"explain"}, {"ZTDIR=" + dir});
     EXPECT_EQ(run.status, 0);
-    const std::string path = "/dev/env/ZTDIR/etc/localtime (" + dir + "/etc/localtime)";
-    // The first /dev/env/ path says what it stands for.
+    // The default zone by the path it is, and where that came from.
+    const std::string path = dir + "/etc/localtime (the default zone: etc/localtime under ZTDIR \"" +
+                             dir + "\")";
     EXPECT_EQ(lines_of(run.out),
               (std::vector<std::string>{
                   "TZ unset",
                   "zone directory: " + dir + "/zoneinfo (ZTDIR \"" + dir + "\" and /zoneinfo)",
                   "TZ is unset: the default zone",
                   "zone file " + path + ": loaded; version 1 only; no footer",
-                  "  (/dev/env/ZTDIR stands for the value of the variable ZTDIR, followed by the "
-                  "rest of the path; ZTDIR is \"" + dir + "\" here, so the path is " + dir +
-                      "/etc/localtime)",
-                  "result: the default zone, zone file " + path + "; tzname \"AAA\" \"BBB\"",
+                  "result: the default zone, zone file " + dir + "/etc/localtime; tzname \"AAA\" "
+                  "\"BBB\"",
               }));
 
     // Without the file the default zone falls back to UTC, from ZTDIR's zone
@@ -137,12 +137,9 @@ TEST(Explain, DefaultZoneFromZtdir) {
     std::remove((dir + "/etc/localtime").c_str());
     run = run_ztime({"explain"}, {"ZTDIR=" + dir});
     std::vector<std::string> lines = lines_of(run.out);
-    EXPECT_EQ(from_line(lines, "zone file", 4),
+    EXPECT_EQ(from_line(lines, "zone file", 3),
               (std::vector<std::string>{
                   "zone file " + path + ": not found",
-                  "  (/dev/env/ZTDIR stands for the value of the variable ZTDIR, followed by the "
-                  "rest of the path; ZTDIR is \"" + dir + "\" here, so the path is " + dir +
-                      "/etc/localtime)",
                   "the default zone cannot be read: UTC",
                   "UTC, zone file " + dir + "/zoneinfo/GMT: not found",
               }));
@@ -312,17 +309,20 @@ TEST(Explain, FooterMergedOrIgnoredAndWhy) {
         {"no daylight saving", "AAA-1",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: it has no daylight saving (one type, "
                                 "not two)",
-          "  footer TZ string \"AAA-1\": accepted"}},
+          "  footer TZ string \"AAA-1\": a valid TZ string, not merged (see above)"}},
         {"abbreviations too long", long_footer,
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: its abbreviations and the file's pass "
                                 "50 bytes",
-          "  footer TZ string \"" + long_footer + "\": accepted"}},
+          "  footer TZ string \"" + long_footer + "\": a valid TZ string, not merged (see above)"}},
         {"refused", "AAA-1BBB,M3",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: its TZ string was refused",
           "  footer TZ string \"AAA-1BBB,M3\": refused at character 10: the start date is "
           "malformed (Jn (1-365), n (0-365) or Mm.w.d (m 1-12, w 1-5, d 0-6), then "
           "[/hh[:mm[:ss]]])",
           "      AAA-1BBB,M3", "               ^"}},
+        {"empty, as a file may leave it", "",
+         {"zone file " + path + ": loaded; version-2 data used; the footer is empty: it gives no "
+                                "rule for the times after the last transition"}},
         {"too long to be kept", std::string(512, 'X') + "-1",
          {"zone file " + path + ": loaded; version-2 data used; footer ignored: longer than any TZ string the engine "
                                 "keeps"}},
@@ -459,6 +459,63 @@ TEST(Explain, EchoesValuesEscaped) {
                                               << " in: " << line;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What is no zone file is said to be none; a /dev/env/ path that cannot be
+// a path is too long, not "not opened".
+TEST(Explain, TextIsNoZoneFileAndAnOverlongVariableIsTooLong) {
+    scoped_zone_dir fixture;
+    const std::string text = "root:x:0:0:root:/root:/bin/bash\n" + std::string(80, '#') + "\n";
+    std::string path =
+        fixture.write("passwd", std::vector<unsigned char>(text.begin(), text.end()));
+    std::vector<std::string> lines = explain(fixture.path(), ":passwd");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "zone file " + path +
+                            ": refused: this is not a zone file: it does not begin with \"TZif\"");
+
+    const std::string variable(300, 'N');
+    lines = explain(fixture.path(), ":/dev/env/" + variable + "/zone");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(": not opened: the name after /dev/env/ has 300 characters, more "
+                            "than a variable name may have (255)"),
+              std::string::npos)
+        << lines[1];
+}
+
+// describe() and explain give one position and one wording for a refusal.
+TEST(Explain, AgreesWithDescribe) {
+    scoped_zone_dir fixture;
+    ASSERT_EQ(ztime::putenv(("TZDIR=" + fixture.path()).c_str()), 0);
+    for (const char* value : {"EST5EDT,M3.2.0", "Broken/Name", "<AB", "EST5EDT,M3.2.0,M11.1.0x",
+                              "CET-1CEST,M13.5.0,M10.5.0"}) {
+        SCOPED_TRACE(value);
+        ztime::zone zone;
+        char text[256];
+        ztime::describe(zone.load(value), text, sizeof text);
+        const std::string described = text;
+        const std::string tail = described.substr(described.find("refused at character"));
+        std::vector<std::string> lines = explain(fixture.path(), value);
+        const std::string parse_line =
+            "TZ string \"" + std::string(value) + "\": " + tail;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), parse_line), lines.end()) << parse_line;
+    }
+    tzif_description zone = ztime::testing::two_change_zone();
+    zone.v1_counts.typecnt = 0;
+    fixture.write("Fixture/Refused", build_tzif(zone));
+    ztime::zone value;
+    char text[256];
+    ztime::describe(value.load_file("Fixture/Refused"), text, sizeof text);
+    EXPECT_EQ(std::string(text), "zone file refused at byte 36: the type count (typecnt) must lie "
+                                 "within 1..256 (" + fixture.path() + "/Fixture/Refused)");
+    std::vector<std::string> lines = explain(fixture.path(), ":Fixture/Refused");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(": refused at byte 36: the type count (typecnt) is 0, but it must "
+                            "lie within 1..256"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/target_program.h"
+
 extern char** environ;
 
 namespace ztime::testing {
@@ -81,12 +83,11 @@ tool_run run_ztime(const std::vector<std::string>& arguments,
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (is_sanitizer_option(*variable)) variables.push_back(*variable);
     }
+    std::vector<std::string> command = target_command(ZTIME_CLI_PATH, arguments);
     std::vector<char*> argv;
-    std::string program = ZTIME_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> argument_copies = arguments;
-    for (std::string& argument : argument_copies) argv.push_back(argument.data());
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
+    const std::string& program = command.front();
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);

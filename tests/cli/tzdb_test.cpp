@@ -49,10 +49,21 @@ TEST(EmbeddedSource, EverySubcommandReadsTheTable) {
         ASSERT_FALSE(run.out.empty());
         EXPECT_EQ(lines_of(run.out).front(), r.first_line);
     }
+    // Without a zone directory of its own, explain says so in words and
+    // names the table's zone, not a path under a directory that opens nothing.
     tool_run run = run_ztime({"explain", "--tzdb", "embedded", "Europe/Paris"});
-    EXPECT_NE(run.out.find("not found; the embedded table holds it: loaded"), std::string::npos)
+    EXPECT_NE(run.out.find("zone directory: none (--tzdb embedded without --zonedir: every zone "
+                           "name comes from the embedded table)\n"),
+              std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("\nembedded zone Europe/Paris: loaded;"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("/dev/null"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("result: embedded zone Europe/Paris;"), std::string::npos) << run.out;
+    run = run_ztime({"explain", "--tzdb", "embedded", ":Europe/Pariss"});
+    EXPECT_NE(run.out.find("\nembedded zone Europe/Pariss: the embedded table holds no zone of "
+                           "that name\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // With --zonedir the directory comes first and the table after it; without

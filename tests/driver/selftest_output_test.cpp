@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/target_program.h"
+
 namespace {
 
 struct run_result {
@@ -40,11 +42,15 @@ run_result run_selftest(const std::vector<std::string>& environment) {
     std::vector<std::string> owned = environment;
     for (std::string& variable : owned) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string path = ZTIME_SELFTEST_PATH;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> command = ztime::testing::target_command(ZTIME_SELFTEST_PATH);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string& path = command.front();
 
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned =
+        ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_ends[1]);
     if (spawned != 0) {
@@ -159,13 +165,13 @@ TEST(SelftestOutput, ExpectedOutputBuilderMatchesTheLiteral) {
     EXPECT_EQ(expected_output(true, true), PASSED_OUTPUT);
 }
 
-// Without zone files every check fails; the exit status is still 0.
+// Without zone files every check fails, and the exit status says so.
 TEST(SelftestOutput, NoZoneFilesFallBackToUtc) {
     const scratch_directory empty;
     ASSERT_FALSE(empty.path.empty());
     const run_result run = run_selftest({"TZDIR=" + empty.path});
     EXPECT_EQ(run.output, expected_output(false, false));
-    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 // New York missing, Los Angeles found: the second zone's passes do not
@@ -178,7 +184,7 @@ TEST(SelftestOutput, OneZoneMissingStillFails) {
                                zones.path + "/America/Los_Angeles");
     const run_result run = run_selftest({"TZDIR=" + zones.path});
     EXPECT_EQ(run.output, expected_output(false, true));
-    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.exit_status, 1);
 }
 
 // The third situation, a putenv that fails ("putenv failed   FAIL" and the

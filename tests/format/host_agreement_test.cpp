@@ -142,6 +142,22 @@ std::string our_text(const std::string& format, const ztime::tm& record) {
     return std::string(text, length);
 }
 
+// Debian's armhf C library formats %s through its 32-bit mktime even for a
+// program that asks for 64-bit time: past 2038 it prints -1, so there the
+// host stands as the oracle for %s only up to 2037.
+bool host_formats_seconds_past_2038() {
+    std::tm july_2100{};
+    july_2100.tm_year = 200;
+    july_2100.tm_mon = 6;
+    july_2100.tm_mday = 1;
+    return host_text("%s", july_2100) != "-1";
+}
+
+bool host_can_check_seconds(const std::tm& host) {
+    static const bool past_2038 = host_formats_seconds_past_2038();
+    return instant_in_our_range(host) && (past_2038 || host.tm_year < 138);
+}
+
 std::string describe(const std::tm& r) {
     char text[128];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d wday %d yday %d off %ld %s",
@@ -156,7 +172,7 @@ TEST_F(HostAgreement, EveryConversionOnRandomRecords) {
     for (int i = 0; i < 4000; ++i) {
         const record_pair pair = random_record(random);
         for (const char* c = SHARED_CONVERSIONS; *c != '\0'; ++c) {
-            if (*c == 's' && !instant_in_our_range(pair.host)) continue;
+            if (*c == 's' && !host_can_check_seconds(pair.host)) continue;
             const std::string plain = std::string("%") + *c;
             ASSERT_EQ(our_text(plain, pair.ours), host_text(plain, pair.host))
                 << plain << " on " << describe(pair.host);

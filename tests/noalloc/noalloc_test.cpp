@@ -270,4 +270,34 @@ TEST(NoAllocation, LoadingAndParsingDirectly) {
     EXPECT_EQ(stop_counting(), 0);
 }
 
+TEST(NoAllocation, ZoneValuesAnswers) {
+    use_bundled_zones();
+    static ztime::zone zone;
+    const std::string_view name("America/New_York and more", 16);
+    ztime::tm reading{};
+    reading.tm_year = 2024 - 1900;
+    reading.tm_mon = 2;
+    reading.tm_mday = 10;
+    reading.tm_hour = 2;
+    reading.tm_min = 30;
+    char text[300];
+    start_counting();
+    ztime::zone_result result = zone.load(name);
+    ztime::describe(zone.load_file("Nowhere/Zone", "/no/such/directory"), text, sizeof text);
+    zone.load_tz_string(std::string_view("CET-1CEST,M3.5.0,M10.5.0/3"));
+    zone.load(name, std::string_view(ZTIME_SOURCE_DIR "/zoneinfo"));
+    std::optional<ztime::time_t> instant = zone.to_instant(reading, ztime::civil_choice::later);
+    ztime::civil_lookup found = zone.lookup(reading);
+    std::optional<ztime::zone_transition> next = zone.next_transition(1700000000);
+    std::optional<ztime::zone_transition> previous = zone.previous_transition(1700000000);
+    ztime::local_zone_name(text, sizeof text);
+    ztime::tm local = zone.to_local(1700000000);
+    EXPECT_EQ(stop_counting(), 0);
+    EXPECT_EQ(result.status, ztime::zone_status::ok);
+    EXPECT_STREQ(zone.name(), "America/New_York");
+    EXPECT_EQ(found.kind, ztime::civil_kind::skipped);
+    EXPECT_TRUE(instant && next && previous);
+    EXPECT_EQ(local.tm_utc_offset, -18000);
+}
+
 }  // namespace

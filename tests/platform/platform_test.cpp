@@ -96,6 +96,11 @@ TEST(ReadFile, DevEnvPathsAndTheBuffer) {
         {"/dev/env/ZTIME_TEST_ROOT", 16, ztime::file_status::not_regular, ""},  // a directory
         {"/dev/env/ZTIME_TEST_UNSET", 16, ztime::file_status::not_found, ""},  // the empty path
         {"", 16, ztime::file_status::not_found, ""},
+        // A name no variable can have, and a value that makes too long a path.
+        {"/dev/env/" + std::string(300, 'N') + "/rest/file", 16,
+         ztime::file_status::path_too_long, ""},
+        {"/dev/env/ZTIME_TEST_ROOT/" + std::string(4100, 'x'), 16,
+         ztime::file_status::path_too_long, ""},
         {files.path() + "/rest/file", 3, ztime::file_status::ok, "hel"},  // the buffer is full
         {files.path() + "/rest/empty", 16, ztime::file_status::ok, ""},
     };

@@ -1,11 +1,14 @@
 # Runs one README example (PROGRAM) and compares what it prints with the
 # README's text (EXPECTED, when the README shows its output). Prints
-# "SKIPPED: ..." when a directory it needs (REQUIRES) is missing.
+# "SKIPPED: ..." when a directory it needs (REQUIRES) is missing. A cross
+# build gives the emulator that runs the program (EMULATOR).
 if(REQUIRES AND NOT IS_DIRECTORY "${REQUIRES}")
   message("SKIPPED: ${REQUIRES} is missing")
   return()
 endif()
-execute_process(COMMAND "${PROGRAM}" RESULT_VARIABLE status OUTPUT_VARIABLE output
+# The emulator's words come separated by '|'.
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PROGRAM}" RESULT_VARIABLE status OUTPUT_VARIABLE output
   ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} exited with ${status}:\n${output}${errors}")

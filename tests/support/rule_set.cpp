@@ -46,7 +46,7 @@ void install_local_rules(const rule_set_description& zone) {
     // No TZ value equals this text, so the next full tzset rebuilds.
     std::strcpy(ztime::tz_value_cache, "(rules made by hand)");
     ztime::local_source = 1;
-    ztime::env_change_seen = ztime::env_change_count;
+    ztime::env_change_seen = ztime::env_change_count.load();
 }
 
 rule_set_description new_york_2013() {

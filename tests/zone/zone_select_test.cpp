@@ -170,18 +170,22 @@ TEST_F(ZoneSelect, MissingDefaultZoneIsUtc) {
     EXPECT_EQ(ztime::local_source, 1);
 }
 
-// Values equal apart from the case of the 26 ASCII letters rebuild and
-// publish nothing; any other difference rebuilds.
-TEST_F(ZoneSelect, CachedValueIsComparedApartFromLetterCase) {
+// The cached value is compared byte for byte: only the same value again
+// rebuilds and publishes nothing; any other difference rebuilds, letter case
+// included (on a file system that tells case apart, ":case/ZONE" is
+// another file).
+TEST_F(ZoneSelect, CachedValueIsComparedByteForByte) {
     struct row {
         const char* first;
         const char* second;
         bool same;
     };
     const row rows[] = {
-        {":Case/Zone", ":case/ZONE", true},
-        {"est5edt,m3.2.0,m11.1.0", "EST5EDT,M3.2.0,M11.1.0", true},
-        {"<@>5", "<`>5", false},  // 0x40 and 0x60 are no letters
+        {":Case/Zone", ":Case/Zone", true},
+        {"EST5EDT,M3.2.0,M11.1.0", "EST5EDT,M3.2.0,M11.1.0", true},
+        {":Case/Zone", ":case/ZONE", false},
+        {"est5edt,m3.2.0,m11.1.0", "EST5EDT,M3.2.0,M11.1.0", false},
+        {"<@>5", "<`>5", false},
         {"<[>5", "<{>5", false},
         {"<\xC9>5", "<\xE9>5", false},
         {"JST-9", "JST-9 ", false},
@@ -199,8 +203,9 @@ TEST_F(ZoneSelect, CachedValueIsComparedApartFromLetterCase) {
 
         set_tz(r.second);
         watch_events();
-        ztime::tzset_if_changed();
-        EXPECT_STREQ(ztime::tz_value_cache, r.same ? r.first : r.second);
+        // The full tzset: an unchanged value leaves the counter where it is.
+        ztime::tzset();
+        EXPECT_STREQ(ztime::tz_value_cache, r.second);
         if (r.same) {
             ASSERT_EQ(events.size(), 1u);
             EXPECT_EQ(events[0].kind, zone_event_kind::cached);
@@ -211,6 +216,47 @@ TEST_F(ZoneSelect, CachedValueIsComparedApartFromLetterCase) {
             EXPECT_GE(count_events(zone_event_kind::file_load), 1);
             EXPECT_NE(ztime::tzname[0], sentinel);
         }
+    }
+}
+
+// A name in the wrong letter case falls back to UTC, and the right name
+// after it is selected afresh, whether the change comes through putenv and
+// the next localtime, or through the host's setenv and tzset.
+TEST_F(ZoneSelect, ZoneNameInTheWrongCaseDoesNotStick) {
+    zones.write("America/New_York", build_tzif(fixture_zone("NYS", "NYD")));
+    struct row {
+        const char* name;
+        bool through_host;
+    };
+    const row rows[] = {{"putenv, then localtime", false}, {"setenv, then tzset", true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        forget_selection();
+        set_tz(":america/new_york");
+        watch_events();
+        ztime::tzset();
+        EXPECT_EQ(count_events(zone_event_kind::utc_fallback), 1);
+        const ztime::time_t instant = 1500000;  // in the fixture's daylight time
+        ztime::tm reading{};
+        ASSERT_NE(ztime::localtime_r(&instant, &reading), nullptr);
+        EXPECT_EQ(reading.tm_utc_offset, 0);
+
+        watch_events();
+        if (r.through_host) {
+            ASSERT_EQ(::setenv("TZ", ":America/New_York", 1), 0);
+            ztime::tzset();
+        } else {
+            set_tz(":America/New_York");
+        }
+        const ztime::tm* local = ztime::localtime(&instant);
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(count_events(zone_event_kind::cached), 0);
+        EXPECT_EQ(count_events(zone_event_kind::utc_fallback), 0);
+        EXPECT_EQ(local->tm_utc_offset, -14400);
+        EXPECT_STREQ(local->tm_zone_name, "NYD");
+        EXPECT_STREQ(ztime::tzname[0], "NYS");
+        EXPECT_STREQ(ztime::tzname[1], "NYD");
+        EXPECT_STREQ(ztime::tz_value_cache, ":America/New_York");
     }
 }
 

@@ -177,32 +177,37 @@ TEST(ZoneValue, ALoadSaysWhyItFailedAndLeavesUtc) {
     };
     const row rows[] = {
         {":No/Such_Zone", zone_status::not_found, zone_status::not_found, 0,
-         "zone file not found"},
+         "zone file not found (@/No/Such_Zone)"},
         {"No/Such_Zone", zone_status::tz_string_refused, zone_status::not_found, 12,
-         "zone file not found; as a TZ string, refused at character 12: no offset follows the "
-         "standard name"},
+         "zone file not found; as a TZ string, refused at character 13: the text ends after the "
+         "standard name; an offset must follow it"},
         {"EST5EDT,M3.2.0", zone_status::tz_string_refused, zone_status::not_found, 14,
-         "zone file not found; as a TZ string, refused at character 14: no ',' and end date "
-         "follow the start date"},
+         "zone file not found; as a TZ string, refused at character 15: the start date is not "
+         "followed by ',' and an end date"},
         {":Broken", zone_status::file_refused, zone_status::file_refused, 36,
-         "zone file refused at byte 36: the type count is not within 1..256"},
+         "zone file refused at byte 36: the type count (typecnt) must lie within 1..256 (@/Broken)"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);
+        // '@' in the expected text stands for the zone directory.
+        std::string expected = r.text;
+        if (std::size_t at = expected.find('@'); at != std::string::npos) {
+            expected.replace(at, 1, zones.path());
+        }
         ztime::zone zone;
         ASSERT_EQ(zone.load("JST-9").status, zone_status::ok);
         ztime::zone_result result = zone.load(r.value);
         EXPECT_EQ(result.status, r.status);
         EXPECT_EQ(result.file_status, r.file_status);
         EXPECT_EQ(result.position, r.position);
-        char text[160];
+        char text[260];
         std::size_t length = ztime::describe(result, text, sizeof text);
-        EXPECT_STREQ(text, r.text);
-        EXPECT_EQ(length, std::strlen(r.text));
+        EXPECT_EQ(std::string(text), expected);
+        EXPECT_EQ(length, expected.size());
         // Cut as snprintf cuts, the whole length still counted.
         char short_text[8];
         EXPECT_EQ(ztime::describe(result, short_text, sizeof short_text), length);
-        EXPECT_EQ(std::string(short_text), std::string(r.text, 7));
+        EXPECT_EQ(std::string(short_text), expected.substr(0, 7));
         EXPECT_EQ(ztime::describe(result, nullptr, 0), length);
 
         // UTC as tzset falls back to it (no "GMT" file here: built in).

@@ -1,0 +1,250 @@
+// Zones as arguments: the names a user can give (ztime zones), the zones
+// among a subcommand's arguments, "did you mean" for a name that is none,
+// and a subcommand run once for each zone given.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/cli.h"
+#ifdef ZTIME_CLI_EMBEDDED_ZONES
+#include "ztime/tzdb.h"
+#endif
+
+namespace ztime::cli {
+
+namespace {
+
+// Trees of a zone directory that repeat its zones under other rules (with
+// leap seconds, or the POSIX ones), and files in it that are no zone a user
+// picks by name.
+bool is_skipped(const std::string& relative) {
+    return relative == "posix" || relative == "right" || relative == "posixrules" ||
+           relative == "localtime";
+}
+
+bool begins_with_tzif(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char magic[4] = {};
+    bool zone = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                std::memcmp(magic, "TZif", 4) == 0;
+    std::fclose(file);
+    return zone;
+}
+
+void add_directory_zones(const std::string& directory, std::vector<std::string>* names) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(
+        directory.empty() ? "/" : directory, fs::directory_options::skip_permission_denied, error);
+    if (error) return;
+    for (fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+        if (error) break;
+        std::string relative = walk->path().lexically_relative(directory.empty() ? "/" : directory);
+        if (walk.depth() == 0 && is_skipped(relative)) {
+            if (walk->is_directory(error)) walk.disable_recursion_pending();
+            continue;
+        }
+        if (walk->is_regular_file(error) && begins_with_tzif(walk->path())) {
+            names->push_back(relative);
+        }
+    }
+}
+
+std::string lower(const std::string& text) {
+    std::string lowered = text;
+    for (char& c : lowered) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
+// Levenshtein distance, letter case ignored.
+std::size_t distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string last_part(const std::string& name) {
+    std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// True when value names a zone this invocation can read: a zone file (or an
+// entry of the embedded table with --tzdb embedded), or a TZ string. *file
+// gets what came of reading it as a zone file.
+bool reads_as_zone(const invocation& call, const char* value, zone_result* file) {
+    ztime::zone zone;
+    *file = zone.load_file(value);
+    if (file->status == zone_status::ok) return true;
+#ifdef ZTIME_CLI_EMBEDDED_ZONES
+    if (call.embedded_zones && load_embedded_zone(zone, value).status == zone_status::ok) {
+        return true;
+    }
+#else
+    (void)call;
+#endif
+    // A TZ string begins with its standard name ("JST-9", "<+05>-5"): that
+    // keeps "-1" and "+1", which are no instants, from passing for one.
+    const bool named = std::isalpha(static_cast<unsigned char>(value[0])) || value[0] == '<';
+    return named && zone.load_tz_string(value).status == zone_status::ok;
+}
+
+// A value meant as a zone name rather than anything else: ':' first, or a
+// '/' in it as in every Area/Location name.
+bool meant_as_name(const char* value) {
+    return value[0] == ':' || std::strchr(value, '/') != nullptr;
+}
+
+int worse(int first, int second) { return first > second ? first : second; }
+
+}  // namespace
+
+std::vector<std::string> zone_names(const invocation& call) {
+    std::vector<std::string> names;
+    if (call.zone_dir_from != zone_dir_origin::embedded_only) {
+        add_directory_zones(zone_directory(), &names);
+    }
+#ifdef ZTIME_CLI_EMBEDDED_ZONES
+    if (call.embedded_zones) {
+        for (int i = 0; i < embedded_zone_count(); ++i) {
+            if (!is_skipped(embedded_zone_name(i))) names.push_back(embedded_zone_name(i));
+        }
+    }
+#endif
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::vector<std::string> suggestions_for(const invocation& call, const std::string& value) {
+    std::string name = !value.empty() && value[0] == ':' ? value.substr(1) : value;
+    if (name.empty()) return {};
+    std::string wanted = lower(name);
+    // Close enough: a slip of a letter or two, more for longer names.
+    std::size_t limit = std::max<std::size_t>(2, wanted.size() / 4);
+    struct candidate {
+        std::size_t distance;
+        std::string name;
+    };
+    std::vector<candidate> close;
+    for (const std::string& zone : zone_names(call)) {
+        std::string known = lower(zone);
+        std::size_t d = distance(wanted, known);
+        // "Tokio" for "Asia/Tokyo": the place alone.
+        if (name.find('/') == std::string::npos) {
+            d = std::min(d, distance(wanted, lower(last_part(zone))));
+        }
+        if (d <= limit) close.push_back({d, zone});
+    }
+    std::stable_sort(close.begin(), close.end(),
+                     [](const candidate& a, const candidate& b) { return a.distance < b.distance; });
+    std::vector<std::string> names;
+    for (const candidate& c : close) {
+        if (names.size() == 3 || c.distance > close.front().distance + 1) break;
+        names.push_back(c.name);
+    }
+    return names;
+}
+
+std::string did_you_mean(const std::vector<std::string>& names) {
+    if (names.empty()) return "";
+    std::string text = "did you mean ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += escaped(names[i]);
+    }
+    return text + "?";
+}
+
+int split_zone_arguments(invocation* call, std::size_t first, bool only_zones) {
+    std::vector<const char*> kept(call->arguments.begin(),
+                                  call->arguments.begin() +
+                                      std::ptrdiff_t(std::min(first, call->arguments.size())));
+    int status = STATUS_OK;
+    for (std::size_t i = first; i < call->arguments.size(); ++i) {
+        const char* argument = call->arguments[i];
+        time_t instant;
+        zone_result file{};
+        if (!only_zones && parse_instant(argument, &instant)) {
+            kept.push_back(argument);
+        } else if (reads_as_zone(*call, argument, &file)) {
+            call->zones.push_back(argument);
+        } else if (file.status != zone_status::not_found) {
+            // A file that is there but is no zone: say why, in the library's words.
+            char why[256];
+            describe(file, why, sizeof why);
+            status = worse(status, complain(call->subcommand, "'%s' is no zone: %s",
+                                            escaped(argument).c_str(), why));
+        } else if (only_zones || meant_as_name(argument)) {
+            std::string hint = did_you_mean(suggestions_for(*call, argument));
+            status = worse(status, complain(call->subcommand, "unknown zone '%s'%s%s",
+                                            escaped(argument).c_str(), hint.empty() ? "" : "; ",
+                                            hint.c_str()));
+        } else {
+            kept.push_back(argument);  // reported as no instant, as before
+        }
+    }
+    call->arguments = kept;
+    return status;
+}
+
+int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
+    const bool several = call.zones.size() > 1;
+    if (several && call.reads_standard_input && !(call.now_on_terminal && ::isatty(STDIN_FILENO))) {
+        return complain(call.subcommand,
+                        "several zones need their instants as arguments: standard input is "
+                        "read only once");
+    }
+    int status = STATUS_OK;
+    for (std::size_t i = 0; i < call.zones.size(); ++i) {
+        invocation one = call;
+        one.zones.clear();
+        int set = set_variable(call.subcommand, "TZ", call.zones[i]);
+        if (set != STATUS_OK) return worse(status, set);
+        if (!call.utc) {
+            one.selection = select_zone_recorded();
+            int fallback = check_fallback(one, one.selection);
+            if (fallback != STATUS_OK) return worse(status, fallback);
+        }
+        // One block a zone, headed by its name, as zdump names each zone.
+        if (several) {
+            if (i > 0) std::putchar('\n');
+            std::printf("%s\n", escaped(call.zones[i]).c_str());
+        }
+        status = worse(status, run(one));
+    }
+    return status;
+}
+
+int run_zones(const invocation& call) {
+    if (!call.arguments.empty()) {
+        return complain(call.subcommand, "unexpected argument '%s'",
+                        escaped(call.arguments[0]).c_str());
+    }
+    std::vector<std::string> names = zone_names(call);
+    if (names.empty()) {
+        return report_failure(call.subcommand, "no zone under %s",
+                              escaped(zone_directory()).c_str());
+    }
+    for (const std::string& name : names) std::printf("%s\n", escaped(name).c_str());
+    return STATUS_OK;
+}
+
+}  // namespace ztime::cli

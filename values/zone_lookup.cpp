@@ -1,0 +1,62 @@
+// A zone value's civil lookup, its choices and its transitions: the core's
+// answers (zone/civil_lookup.h) with the types as a zone value shows them.
+#include "values/zone_value.h"
+#include "zone/civil_lookup.h"
+#include "zone/conversions.h"
+
+namespace ztime {
+
+tm zone::to_local(time_t instant) const {
+    tm result{};
+    ztime::to_local(rules_of(*this), instant, &result);
+    return result;
+}
+
+civil_lookup zone::lookup(const tm& reading) const {
+    civil_answer answer = look_up_civil(rules_of(*this), civil_seconds(reading));
+    civil_lookup result{};
+    switch (answer.kind) {
+        case civil_answer_kind::unique: result.kind = civil_kind::unique; break;
+        case civil_answer_kind::skipped: result.kind = civil_kind::skipped; break;
+        case civil_answer_kind::repeated: result.kind = civil_kind::repeated; break;
+    }
+    result.pre = answer.pre;
+    result.trans = answer.trans;
+    result.post = answer.post;
+    result.before = type(answer.type_before);
+    result.after = type(answer.type_after);
+    return result;
+}
+
+std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
+    civil_lookup found = lookup(reading);
+    std::int64_t seconds = found.pre;
+    // A value outside the enumeration chooses nothing.
+    if (int(choice) < 0 || int(choice) > int(civil_choice::reject)) return std::nullopt;
+    if (found.kind != civil_kind::unique) {
+        // In a gap pre is the later instant and post the earlier; in a fold
+        // the other way round.
+        bool gap = found.kind == civil_kind::skipped;
+        switch (choice) {
+            case civil_choice::compatible: seconds = found.pre; break;
+            case civil_choice::earlier: seconds = gap ? found.post : found.pre; break;
+            case civil_choice::later: seconds = gap ? found.pre : found.post; break;
+            case civil_choice::reject: return std::nullopt;
+        }
+    }
+    return instant_from_seconds(seconds);
+}
+
+std::optional<zone_transition> zone::next_transition(time_t instant) const {
+    transition_answer found{};
+    if (!ztime::next_transition(rules_of(*this), instant, &found)) return std::nullopt;
+    return zone_transition{found.instant, type(found.type_before), type(found.type_after)};
+}
+
+std::optional<zone_transition> zone::previous_transition(time_t instant) const {
+    transition_answer found{};
+    if (!ztime::previous_transition(rules_of(*this), instant, &found)) return std::nullopt;
+    return zone_transition{found.instant, type(found.type_before), type(found.type_after)};
+}
+
+}  // namespace ztime

@@ -1,0 +1,191 @@
+// Where a zone value's loads look: the zone directory a program gives or
+// the system's, the path a load tried, the names of zones (the local one's
+// from TZ or /etc/localtime), and the std::string_view forms of the loads.
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file.h"
+#include "values/zone_value.h"
+
+namespace ztime {
+
+namespace {
+
+constexpr char SYSTEM_ZONE_DIRECTORY[] = "/usr/share/zoneinfo";
+constexpr char DEFAULT_ZONE_LINK[] = "/etc/localtime";
+constexpr char ZONEINFO_PART[] = "/zoneinfo/";
+// The longest TZ string a string_view form copies, the NUL not counted.
+constexpr std::size_t TZ_TEXT_MAX = 511;
+
+// Text appended into a fixed buffer: what fits, always terminated, and the
+// whole length counted.
+struct bounded_text {
+    char* buffer;
+    std::size_t size;
+    std::size_t length = 0;
+
+    void add(const char* text, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k, ++length) {
+            if (length + 1 < size) buffer[length] = text[k];
+        }
+        if (size > 0) buffer[length < size ? length : size - 1] = '\0';
+    }
+    void add(const char* text) { add(text, std::strlen(text)); }
+};
+
+void set_directory(zone_directory_text* directory, const char* text) {
+    directory->length = std::strlen(text);
+    if (directory->length > ZONE_PATH_MAX) {
+        directory->text[0] = '\0';
+        return;
+    }
+    std::memcpy(directory->text, text, directory->length + 1);
+}
+
+// The default local zone's file: $ZTDIR/etc/localtime, or /etc/localtime.
+void default_zone_file(bounded_text* path) {
+    if (const char* ztdir = ztime::getenv("ZTDIR")) path->add(ztdir);
+    path->add(DEFAULT_ZONE_LINK);
+}
+
+// The part of a link target below a zone directory: after the directory a
+// value would use, else after a "/zoneinfo/" in it; null when neither.
+const char* below_zone_directory(const char* target) {
+    zone_directory_text directory;
+    find_value_directory(&directory, nullptr);
+    if (directory.length > 0 && directory.length <= ZONE_PATH_MAX &&
+        std::strncmp(target, directory.text, directory.length) == 0 &&
+        target[directory.length] == '/') {
+        return target + directory.length + 1;
+    }
+    const char* part = std::strstr(target, ZONEINFO_PART);
+    return part != nullptr ? part + sizeof ZONEINFO_PART - 1 : nullptr;
+}
+
+// A string_view's text as a C string in buffer (room bytes with the NUL),
+// or the byte at which it does not fit or holds a NUL.
+bool copy_text(std::string_view text, char* buffer, std::size_t room, std::size_t* refused_at) {
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    if (nul != nullptr) {
+        *refused_at = std::size_t(static_cast<const char*>(nul) - text.data());
+        return false;
+    }
+    if (text.size() >= room) {
+        *refused_at = room - 1;
+        return false;
+    }
+    if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return true;
+}
+
+// What a refused string_view leaves: UTC, as after any failed load.
+zone_result refused_text(zone& value, std::size_t at) {
+    zone_directory_text directory;
+    find_value_directory(&directory, nullptr);
+    load_context context{&directory, nullptr, nullptr, 0, nullptr};
+    zone_rules* rules = &rules_of(value);
+    rules->start_moved = 0;
+    load_utc_rules(context, rules);
+    clean_abbreviations(rules);
+    set_zone_name(value, "UTC");
+    zone_result result{};
+    result.status = zone_status::text_refused;
+    result.position = std::int32_t(at);
+    result.file_status = zone_status::text_refused;
+    return result;
+}
+
+}  // namespace
+
+void find_value_directory(zone_directory_text* directory, const char* given) {
+    if (given != nullptr && given[0] != '\0') {
+        set_directory(directory, given);
+    } else if (ztime::getenv("TZDIR") == nullptr && ztime::getenv("ZTDIR") == nullptr &&
+               is_directory(SYSTEM_ZONE_DIRECTORY)) {
+        set_directory(directory, SYSTEM_ZONE_DIRECTORY);
+    } else {
+        find_zone_directory(directory);
+    }
+}
+
+void note_tried_path(const zone_directory_text& directory, const char* name,
+                     zone_result* result) {
+    bounded_text path{result->path, sizeof result->path};
+    if (name == nullptr) {
+        default_zone_file(&path);
+        return;
+    }
+    if (name[0] == ':') ++name;
+    // As the reader joins them: absolute paths, drive letters and the empty
+    // name stand as they are.
+    bool as_is = name[0] == '\0' || name[0] == '/' || name[0] == '\\' || name[1] == ':';
+    if (!as_is) {
+        // A directory too long to keep leaves no path to show.
+        if (directory.length > ZONE_PATH_MAX) return;
+        path.add(directory.text);
+        path.add("/");
+    }
+    path.add(name);
+}
+
+std::size_t default_zone_name(char* buffer, std::size_t size) {
+    char link[ZONE_PATH_MAX + 1];
+    bounded_text link_path{link, sizeof link};
+    default_zone_file(&link_path);
+    char target[ZONE_PATH_MAX + 1];
+    const char* name = nullptr;
+    if (link_path.length < sizeof link && read_link(link, target, sizeof target) >= 0) {
+        name = below_zone_directory(target);
+    }
+    bounded_text out{buffer, size};
+    if (size > 0) buffer[0] = '\0';
+    if (name != nullptr) out.add(name);
+    return out.length;
+}
+
+std::size_t local_zone_name(char* buffer, std::size_t size) {
+    if (size > 0 && buffer == nullptr) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (const char* tz = ztime::getenv("TZ")) {
+        if (tz[0] == ':') ++tz;
+        bounded_text out{buffer, size};
+        if (size > 0) buffer[0] = '\0';
+        out.add(tz);
+        return out.length;
+    }
+    return default_zone_name(buffer, size);
+}
+
+zone_result zone::load(std::string_view value, std::string_view directory) {
+    char value_text[TZ_TEXT_MAX + 1];
+    char directory_text[ZONE_PATH_SIZE];
+    std::size_t at = 0;
+    if (!copy_text(value, value_text, sizeof value_text, &at)) return refused_text(*this, at);
+    if (!copy_text(directory, directory_text, sizeof directory_text, &at)) {
+        return refused_text(*this, at);
+    }
+    return load(value_text, directory_text);
+}
+
+zone_result zone::load_file(std::string_view name, std::string_view directory) {
+    char name_text[ZONE_PATH_SIZE];
+    char directory_text[ZONE_PATH_SIZE];
+    std::size_t at = 0;
+    if (!copy_text(name, name_text, sizeof name_text, &at)) return refused_text(*this, at);
+    if (!copy_text(directory, directory_text, sizeof directory_text, &at)) {
+        return refused_text(*this, at);
+    }
+    return load_file(name_text, directory_text);
+}
+
+zone_result zone::load_tz_string(std::string_view text) {
+    char copy[TZ_TEXT_MAX + 1];
+    std::size_t at = 0;
+    if (!copy_text(text, copy, sizeof copy, &at)) return refused_text(*this, at);
+    return load_tz_string(copy);
+}
+
+}  // namespace ztime

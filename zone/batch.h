@@ -1,0 +1,140 @@
+// Conversions of many instants at once over a rule set passed in: the
+// zone-value face's batch calls and the formatter's batch path are built on
+// these. Work goes in blocks of BATCH_BLOCK instants, each in passes: the
+// type in force at every instant (scalar: a table lookup), then the
+// calendar over the whole block (no branch, no table: the compiler turns it
+// into vector instructions), then the output's stores.
+#ifndef ZTIME_ZONE_BATCH_H
+#define ZTIME_ZONE_BATCH_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zone/transition_index.h"
+#include "zone/zone_rules.h"
+#include "ztime/ztime.h"
+
+namespace ztime {
+
+constexpr std::size_t BATCH_BLOCK = 256;
+
+// How many transitions lie at or before instant, for an index in force:
+// transitions_through with the bucket's first two steps taken without a
+// branch, since a bucket holds a transition for about one instant in seven
+// and which ones is not predictable.
+inline int transitions_through_flat(const zone_rules& rules, time_t instant) {
+    const std::uint16_t* first = rules.index.first_at_or_after + (instant >> INDEX_BUCKET_BITS);
+    int lo = first[0];
+    int hi = first[1];
+    if (hi - lo > 2) return transitions_through(rules, instant);
+    const time_t* times = rules.transition_times;
+    // Positions past the array read its last entry; the count test drops it.
+    int at = lo < MAX_TRANSITIONS ? lo : MAX_TRANSITIONS - 1;
+    int through = lo + int((lo < hi) & (times[at] <= instant));
+    at = through < MAX_TRANSITIONS ? through : MAX_TRANSITIONS - 1;
+    through += int((through < hi) & (times[at] <= instant));
+    return through;
+}
+
+// An offset east of UTC moved up by OFFSET_LIFT, which brings every int to
+// 0 or more, so the calendar pass splits it into days and seconds with
+// unsigned 32-bit arithmetic. The lift is a whole number of days (24856),
+// and the lifted offset stays below 2^32 for offsets up to
+// MAX_LIFTED_OFFSET (about 21 hours short of the int range's end).
+constexpr std::uint32_t OFFSET_LIFT = 24856u * 86400u;
+constexpr int MAX_LIFTED_OFFSET = int(4294967295u - OFFSET_LIFT);
+
+// The block passes give to_local's readings: no leap records, and no type
+// whose offset passes MAX_LIFTED_OFFSET.
+bool fits_block_pass(const zone_rules& rules);
+
+// What the type pass needs of a rule set for one call, gathered first
+// when the call is long enough to repay it:
+// - for a call of many instants beside the rule set's transitions, a table
+//   whose entry k holds the time of transition k (2^32 for k =
+//   transition_count, later than every instant) and the words of the type
+//   in force after k transitions (the type word at bit 32, the lifted
+//   offset below): with the end marked, a lookup is the index, two steps
+//   without a test of the count, and one load;
+// - for a call of BUCKETED_CALL instants or more, one word per bucket of
+//   the index: the time of its transition (2^32 - 1 when it has none) in
+//   bits 0-31, the type before it at bit 32 and from it on at bit 40, bit 48
+//   set when the bucket has more than one (never so in today's zones); and
+//   the words of every type. A lookup is then two loads.
+constexpr std::size_t BUCKETED_CALL = 2048;
+
+struct type_lookup {
+    const zone_rules* rules;
+    bool indexed;   // the rule set's index is in force
+    bool tabled;    // table is filled
+    bool bucketed;  // buckets and type_words are filled
+    struct entry {
+        std::uint64_t time;
+        std::uint64_t words;
+    };
+    struct bucket_tables {
+        std::uint64_t buckets[INDEX_BUCKETS];
+        std::uint64_t type_words[MAX_TYPES];
+    };
+    union {
+        entry table[MAX_TRANSITIONS + 1];
+        bucket_tables by_bucket;
+    };
+};
+
+// For a call of count instants under rules, which must fit_block_pass.
+void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup);
+
+// The type of each instant of a block: lifted_offsets[i] its offset plus
+// OFFSET_LIFT, type_words[i] its index at bit 16 and its daylight flag at
+// bit 24, as local_fields holds them in its third word.
+void find_block_types(const type_lookup& lookup, const time_t* instants, std::size_t count,
+                      std::uint32_t* lifted_offsets, std::uint32_t* type_words);
+
+// The readings of a block as four columns of words: word[w][i] is word w
+// of reading i, the words in the order of local_fields' bytes on a
+// little-endian machine (year, month and day; hour, minute, second and
+// weekday; day of the year, type index and flag; offset).
+struct block_words {
+    std::uint32_t word[4][BATCH_BLOCK];
+};
+
+// The readings of a block (count <= BATCH_BLOCK) from each instant and its
+// lifted offset, without leap seconds; type_words as find_block_types
+// gives them.
+void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets,
+                     const std::uint32_t* type_words, std::size_t count, block_words* words);
+
+// fields_of_block's loop without the run-time choice of vector lanes: the
+// tests hold the two to the same answers.
+void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
+                     const std::uint32_t* type_words, std::size_t count, block_words* words);
+
+// The loop compiled for eight (AVX2) or sixteen (AVX-512) lanes, for the
+// tests: false, writing nothing, when this build or machine has no such
+// lanes.
+bool fields_with_lanes(int lanes, const time_t* instants, const std::uint32_t* lifted_offsets,
+                       const std::uint32_t* type_words, std::size_t count, block_words* words);
+
+// The block's first count readings into results.
+void store_fields(const block_words& words, std::size_t count, local_fields* results);
+
+// The block's readings of a whole call: the type pass, then the calendar.
+void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
+                    block_words* words);
+
+// Whole arrays under rules: what batch_to_local_fields and batch_to_local
+// return.
+std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std::size_t count,
+                            local_fields* results);
+std::size_t local_records_of(const zone_rules& rules, const time_t* instants, std::size_t count,
+                             tm* results);
+
+// Each reading's instant as make_instant gives it for a copy; how many
+// found none.
+std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, std::size_t count,
+                                 time_t* instants);
+
+}  // namespace ztime
+
+#endif  // ZTIME_ZONE_BATCH_H
