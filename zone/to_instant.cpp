@@ -4,9 +4,11 @@
 // around it rise through it, that instant is the answer and is found from
 // the transitions near it; otherwise the bisection is run.
 #include <climits>
+#include <cstdint>
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/instant_passes.h"
 #include "zone/transition_index.h"
 
 namespace ztime {
@@ -36,16 +38,6 @@ tm* reading_under(const instant_search& search, time_t t, int type_index, tm* re
 // The local reading of t, as localtime makes it.
 tm* local_reading(const instant_search& search, time_t t, tm* result) {
     return reading_under(search, t, type_index_at(search.rules, t), result);
-}
-
-// Seconds from 1970-01-01 00:00:00 to a reading whose fields are in range
-// (month 0-11, day within the month, hour 0-23, minute and second 0-59).
-// For such readings the order of the counts is the order in which
-// compare_broken_down ranks them.
-std::int64_t reading_count(const tm& reading) {
-    std::int64_t days = calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900,
-                                                  reading.tm_mon, reading.tm_mday);
-    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 
 // The type in force at an instant and the instants that share it: those
@@ -313,6 +305,7 @@ bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted
     return std::int64_t(t) + type.utc_offset == wanted_count && type.is_dst == wanted_is_dst;
 }
 
+
 }  // namespace
 
 int normalize_with_carry(int* larger, int* smaller, int base) {
@@ -336,6 +329,31 @@ int compare_broken_down(const tm& first, const tm& second) {
         if (first_fields[i] != second_fields[i]) return first_fields[i] < second_fields[i] ? -1 : 1;
     }
     return 0;
+}
+
+bool leaps_correct(const zone_rules& rules) {
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (rules.leaps[k].correction != 0) return true;
+    }
+    return false;
+}
+
+leap_spread spread_of(const zone_rules& rules) {
+    leap_spread spread{0, 0, 0};
+    for (int k = 0; k < rules.leap_count; ++k) {
+        const std::int64_t correction = rules.leaps[k].correction;
+        if (correction < spread.min_correction) spread.min_correction = correction;
+        if (correction > spread.max_correction) spread.max_correction = correction;
+    }
+    // A run counts its records, so no more than all of them.
+    if (leaps_correct(rules)) spread.max_hit = rules.leap_count;
+    return spread;
+}
+
+std::int64_t reading_count(const tm& reading) {
+    std::int64_t days = calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900,
+                                                  reading.tm_mon, reading.tm_mday);
+    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 
 namespace {
@@ -453,19 +471,13 @@ int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside) {
     return normalize(wanted, carry_seconds, set_aside);
 }
 
-time_t find_instant_pass(const instant_search& search, tm* record, int* success,
-                         int carry_seconds) {
-    *success = 0;
-    tm wanted = *record;
-    int set_aside;
-    if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
-
+bool find_reading(const instant_search& search, const tm& wanted, found_instant* found) {
     tm probe;
     // Leap seconds make a reading more than a count: those rule sets take
     // the full conversion for every probe.
     const zone_rules& rules = search.rules;
-    bool count_probes = rules.leap_count == 0;
-    std::int64_t wanted_count = count_probes ? reading_count(wanted) : 0;
+    bool count_probes = !leaps_correct(rules);
+    std::int64_t wanted_count = reading_count(wanted);
     bisection_probe counted{rules, search.published_names, wanted_count};
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
@@ -473,7 +485,9 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
     type_span match_span{1, 0, 0};
     bool settled = count_probes && index_in_force(rules) &&
                    find_sole_match(rules, wanted_count, &t, &match_span);
-    const time_t match = t;
+    found->match = t;
+    found->settled = settled;
+    found->match_type = match_span.type_index;
     if (settled) {
         if (search.published_names != nullptr) {
             publish_as_probed(rules, search.published_names, t, match_span);
@@ -497,24 +511,30 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
         }
         if (direction == 0) break;
         if (t == lo) {
-            if (lo == MKTIME_FAILURE) return MKTIME_FAILURE;
+            if (lo == MKTIME_FAILURE) return false;
             t = ++lo;
         } else if (t == hi) {
-            if (hi == 0) return MKTIME_FAILURE;
+            if (hi == 0) return false;
             t = --hi;
         }
-        if (lo > hi) return MKTIME_FAILURE;
+        if (lo > hi) return false;
         // Which half is taken cannot be guessed: select without a branch.
         hi = direction > 0 ? t : hi;
         lo = direction > 0 ? lo : t;
     }
     if (count_probes) probe.tm_isdst = counted.is_dst;
+    found->t = t;
 
     // A requested flag the match lacks: the same reading under a type that
     // has it, one pair of offsets at a time.
     if (wanted.tm_isdst >= 0 && wanted.tm_isdst != probe.tm_isdst) {
-        bool found = false;
-        for (int i = rules.type_count - 1; i >= 0 && !found; --i) {
+        if (hunt_is_vain(rules, wanted_count, wanted.tm_isdst)) {
+            if (search.published_names != nullptr) {
+                publish_vain_hunt(rules, search.published_names, t, wanted.tm_isdst);
+            }
+            return false;
+        }
+        for (int i = rules.type_count - 1; i >= 0; --i) {
             if (rules.types[i].is_dst != wanted.tm_isdst) continue;
             for (int j = rules.type_count - 1; j >= 0; --j) {
                 if (rules.types[j].is_dst == wanted.tm_isdst) continue;
@@ -526,24 +546,39 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
                               compare_broken_down(probe, wanted) == 0 &&
                               probe.tm_isdst == wanted.tm_isdst;
                 if (reads_wanted) {
-                    t = moved;
-                    found = true;
-                    break;
+                    found->t = moved;
+                    return true;
                 }
             }
         }
-        if (!found) return MKTIME_FAILURE;
+        return false;
     }
+    return true;
+}
 
+time_t finish_pass(const instant_search& search, const found_instant& found, int set_aside,
+                   tm* record, int* success) {
+    time_t t = found.t;
     time_t sum = t + time_t(set_aside);
     if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
     // The sole match's type is known; any other instant is looked up.
-    bool at_match = settled && sum == match;
+    bool at_match = found.settled && sum == found.match;
     t = sum;
-    tm* reading = at_match ? reading_under(search, t, match_span.type_index, record)
+    tm* reading = at_match ? reading_under(search, t, found.match_type, record)
                            : local_reading(search, t, record);
     if (reading == record) *success = 1;
     return t;
+}
+
+time_t find_instant_pass(const instant_search& search, tm* record, int* success,
+                         int carry_seconds) {
+    *success = 0;
+    tm wanted = *record;
+    int set_aside;
+    if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
+    found_instant found;
+    if (!find_reading(search, wanted, &found)) return MKTIME_FAILURE;
+    return finish_pass(search, found, set_aside, record, success);
 }
 
 time_t find_instant(const instant_search& search, tm* record, int* success) {
@@ -554,10 +589,6 @@ time_t find_instant(const instant_search& search, tm* record, int* success) {
 
 time_t make_instant_by(const instant_search& search, tm* record, instant_finder find) {
     return make_with(search, record, find);
-}
-
-time_t make_instant(const instant_search& search, tm* record) {
-    return make_with(search, record, find_instant);
 }
 
 }  // namespace ztime

@@ -199,6 +199,95 @@ TEST(MktimeDifferential, TheSearchFindsWhatTheLiteralBisectionFinds) {
     EXPECT_GT(failures, count / 100);
 }
 
+// Rule sets as large as the reader takes: up to 48 types here (the literal
+// search costs the square of the pairs of types, squared again), many
+// distinct offsets a second to a day apart (each type its own name, most of
+// them empty, so that 50 bytes hold them), transitions crowded around a
+// few instants, and leap records that correct nothing, a little or much.
+std::unique_ptr<zone_rules> large_rule_set(std::mt19937& random, int kind) {
+    ztime::testing::rule_set_description zone;
+    const int type_count = 9 + int(random() % 40);
+    const int spread = kind % 3 == 0 ? 90000 : kind % 3 == 1 ? 7200 : 600;
+    for (int t = 0; t < type_count; ++t) {
+        zone.types.push_back({int(random() % unsigned(2 * spread)) - spread,
+                              int(random() % 5 < 2), t < 2 ? (t ? "D" : "S") : ""});
+    }
+    const int count = type_count + int(random() % 200);
+    std::vector<ztime::time_t> times;
+    const ztime::time_t around = ztime::time_t(random());
+    for (int k = 0; k < count; ++k) {
+        times.push_back(random() % 2 ? around + ztime::time_t(random() % 400000)
+                                     : ztime::time_t(random()));
+    }
+    std::sort(times.begin(), times.end());
+    for (int k = 0; k < count; ++k) {
+        // Every type is listed by some transition.
+        zone.transitions.push_back({times[k], k < type_count ? k : int(random() % unsigned(type_count))});
+    }
+    std::shuffle(zone.transitions.begin(), zone.transitions.end(), random);
+    std::sort(zone.transitions.begin(), zone.transitions.end(),
+              [](const auto& a, const auto& b) { return a.time < b.time; });
+    zone.default_type = int(random() % unsigned(type_count));
+    const int leap_kind = kind % 4;
+    if (leap_kind != 0) {
+        const int leap_count = 1 + int(random() % 50);
+        std::vector<ztime::time_t> leap_times;
+        for (int k = 0; k < leap_count; ++k) leap_times.push_back(ztime::time_t(random()));
+        std::sort(leap_times.begin(), leap_times.end());
+        std::int64_t correction = 0;
+        for (int k = 0; k < leap_count; ++k) {
+            if (leap_kind == 2) correction += 1;
+            if (leap_kind == 3) correction += int(random() % 7200) - 3600;
+            zone.leaps.push_back({leap_times[k], correction});
+        }
+    }
+    auto rules = std::make_unique<zone_rules>();
+    ztime::testing::build_rule_set(zone, rules.get());
+    return rules;
+}
+
+TEST(MktimeDifferential, LargeRuleSetsGiveTheLiteralAnswers) {
+    std::mt19937 random(1383458400);
+    std::mt19937_64 record_random(20130310);
+    long differing = 0;
+    long retried = 0;
+    for (int k = 0; k < 160; ++k) {
+        const std::unique_ptr<zone_rules> rules = large_rule_set(random, k);
+        for (int i = 0; i < 60; ++i) {
+            ztime::tm wanted = seeded_record(*rules, record_random);
+            if (i % 2 == 0 && wanted.tm_isdst < 0) wanted.tm_isdst = i % 4 == 0;
+            ztime::tm literal_record = wanted;
+            char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+            const ztime::time_t literal =
+                ztime::testing::literal_make_instant(*rules, literal_names, &literal_record);
+            ztime::tm record = wanted;
+            char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+            const ztime::time_t found =
+                ztime::make_instant(ztime::instant_search{*rules, names}, &record);
+            ztime::tm value_record = wanted;
+            const ztime::time_t value_found =
+                ztime::make_instant(ztime::instant_search{*rules, nullptr}, &value_record);
+            retried += literal == ztime::MKTIME_FAILURE || literal_record.tm_isdst != wanted.tm_isdst;
+            const bool same = found == literal && value_found == literal &&
+                              ztime::testing::same_record(literal_record, record) &&
+                              ztime::testing::same_record(literal_record, value_record) &&
+                              names[0] == literal_names[0] && names[1] == literal_names[1];
+            if (!same && ++differing <= 5) {
+                ADD_FAILURE() << "rule set " << k << " (" << rules->type_count << " types, "
+                              << rules->leap_count << " leap records), record " << i << ": "
+                              << ztime::testing::reading_of(wanted) << " isdst " << wanted.tm_isdst
+                              << ": literal " << literal << ", found " << found << ", zone value "
+                              << value_found << "; tzname "
+                              << (names[0] == literal_names[0] ? "same" : "differs") << "/"
+                              << (names[1] == literal_names[1] ? "same" : "differs");
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Enough records reach the retry between types.
+    EXPECT_GT(retried, 100);
+}
+
 // Matches where the bisection's probes are most irregular (next to powers of
 // two and their multiples, and at the ends of the range), in spans a few
 // seconds wide or wider, between spans of the other flag: which probe wrote

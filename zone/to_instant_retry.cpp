@@ -1,0 +1,281 @@
+// mktime's answer under a rule set: the search, and for a requested
+// daylight flag that it cannot meet, the retry between types. The retry
+// runs the search once per pair of listed types, up to 128 x 128 of them;
+// it gives what running them all would give, tzname included, while
+// running only those whose outcome is not already known:
+// - the first pass of every pair whose seconds leave 0..59 searches the
+//   same reading (the seconds are set aside), so that search is made once;
+// - a second pass can only succeed for a reading that some instant reads
+//   with the retried flag, which one look-up among sorted counts tells;
+// - tzname after the call holds, for each flag, the name the newest probe
+//   of that flag wrote, so the pairs' searches are made again with their
+//   writes, from the last pair back, only until both names are known.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "zone/instant_passes.h"
+#include "zone/transition_index.h"
+
+namespace ztime {
+
+namespace {
+
+// With this many pairs or fewer, every pass is simply run.
+constexpr int RETRY_PAIRS_MADE_ANYWAY = 64;
+
+bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
+
+// Leap corrections that a zone file can carry (32 bits): with them every
+// reading fits a tm, so no pass of the retry fails in its last conversion.
+bool corrections_fit(const zone_rules& rules) {
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (!fits_int(rules.leaps[k].correction)) return false;
+    }
+    return true;
+}
+
+// The counts that some instant reads under a type with one flag, as sorted
+// disjoint intervals: each span of such a type reads its instants plus its
+// offset, widened by what leap records can add or take.
+class readable_counts {
+public:
+    void build(const zone_rules& rules, int is_dst) {
+        const leap_spread spread = spread_of(rules);
+        const time_t* times = rules.transition_times;
+        count_ = 0;
+        for (int k = 0; k <= rules.transition_count; ++k) {
+            const std::int64_t start = k == 0 ? 0 : times[k - 1];
+            const std::int64_t end = k == rules.transition_count ? std::int64_t(1) << 32 : times[k];
+            const int type_index = k == 0 ? rules.default_type : rules.transition_types[k - 1];
+            const local_time_type& type = rules.types[type_index];
+            if (start >= end || type.is_dst != is_dst) continue;
+            intervals_[count_++] = {start + type.utc_offset - spread.max_correction,
+                                    end - 1 + type.utc_offset - spread.min_correction +
+                                        spread.max_hit};
+        }
+        std::sort(intervals_, intervals_ + count_,
+                  [](const interval& a, const interval& b) { return a.first < b.first; });
+        int joined = 0;
+        for (int k = 0; k < count_; ++k) {
+            if (joined > 0 && intervals_[k].first <= intervals_[joined - 1].last + 1) {
+                intervals_[joined - 1].last = std::max(intervals_[joined - 1].last, intervals_[k].last);
+            } else {
+                intervals_[joined++] = intervals_[k];
+            }
+        }
+        count_ = joined;
+    }
+
+    bool holds(std::int64_t reading) const {
+        const interval* after = std::upper_bound(
+            intervals_, intervals_ + count_, reading,
+            [](std::int64_t value, const interval& span) { return value < span.first; });
+        return after != intervals_ && reading <= after[-1].last;
+    }
+
+private:
+    struct interval {
+        std::int64_t first;
+        std::int64_t last;
+    };
+    interval intervals_[MAX_TRANSITIONS + 1];
+    int count_ = 0;
+};
+
+bool same_search(const tm& a, const tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec &&
+           a.tm_isdst == b.tm_isdst;
+}
+
+// Fields small enough that no carry of any tm_sec into them can overflow.
+bool moderate(const tm& record) {
+    constexpr int BOUND = 1 << 24;
+    for (int field : {record.tm_min, record.tm_hour, record.tm_mday, record.tm_mon, record.tm_year}) {
+        if (field > BOUND || field < -BOUND) return false;
+    }
+    return true;
+}
+
+// find_instant for the retry's records, which differ from the asked record
+// only in tm_sec and carry the retried flag, writing no names. Apart from
+// its seconds, the first pass brings the same fields into range for every
+// pair, and searches one reading for all whose seconds leave 0..59: that
+// search is kept. The second pass carries the seconds into the minutes, so
+// its reading counts the asked one's with seconds 0 plus tm_sec; for many
+// pairs it is run only when that count is read with the retried flag.
+class retry_finder {
+public:
+    retry_finder(const zone_rules& rules, const tm& asked, bool filtered)
+        : rules_(rules), first_fields_(asked) {
+        first_fields_.tm_sec = 0;
+        first_fields_.tm_isdst = !asked.tm_isdst;
+        int set_aside;
+        first_in_range_ = !normalize_for_search(&first_fields_, 0, &set_aside);
+        tm carried = asked;
+        carried.tm_sec = 0;
+        carried.tm_isdst = !asked.tm_isdst;
+        counted_ = filtered && moderate(asked) && !normalize_for_search(&carried, 1, &set_aside);
+        if (counted_) {
+            carried_count_ = reading_count(carried);
+            readable_.build(rules, carried.tm_isdst);
+        }
+    }
+
+    time_t find(tm* record, int* success) {
+        const instant_search quiet{rules_, nullptr};
+        *success = 0;
+        const int seconds = record->tm_sec;
+        tm wanted = first_fields_;
+        int set_aside = 0;
+        bool first_pass = first_in_range_;
+        if (seconds >= 0 && seconds <= 59) {
+            wanted.tm_sec = seconds;
+        } else if (wanted.tm_year > 69) {
+            set_aside = seconds;
+        } else if (fits_int(std::int64_t(seconds) - 59)) {
+            wanted.tm_sec = 59;
+            set_aside = seconds - 59;
+        } else {
+            first_pass = false;
+        }
+        if (first_pass) {
+            if (!kept_ || !same_search(wanted, kept_wanted_)) {
+                kept_ = true;
+                kept_wanted_ = wanted;
+                kept_found_ = find_reading(quiet, wanted, &kept_result_);
+            }
+            if (kept_found_) {
+                time_t t = finish_pass(quiet, kept_result_, set_aside, record, success);
+                if (*success) return t;
+            }
+        }
+        if (counted_ && !readable_.holds(carried_count_ + seconds)) return MKTIME_FAILURE;
+        wanted = *record;
+        if (normalize_for_search(&wanted, 1, &set_aside)) return MKTIME_FAILURE;
+        found_instant found;
+        if (!find_reading(quiet, wanted, &found)) return MKTIME_FAILURE;
+        return finish_pass(quiet, found, set_aside, record, success);
+    }
+
+private:
+    const zone_rules& rules_;
+    tm first_fields_;
+    bool first_in_range_;
+    bool counted_;
+    std::int64_t carried_count_ = 0;
+    bool kept_ = false;
+    tm kept_wanted_{};
+    bool kept_found_ = false;
+    found_instant kept_result_{};
+    readable_counts readable_;
+};
+
+// The types of the transitions, newest first, each once.
+struct listed_types {
+    int types[MAX_TYPES];
+    int count = 0;
+
+    explicit listed_types(const zone_rules& rules) {
+        bool seen[MAX_TYPES] = {};
+        for (int k = rules.transition_count - 1; k >= 0; --k) {
+            const int type = rules.transition_types[k];
+            if (seen[type]) continue;
+            seen[type] = true;
+            types[count++] = type;
+        }
+    }
+};
+
+void publish(char** published_names, char* const* written) {
+    for (int is_dst = 0; is_dst < 2; ++is_dst) {
+        if (written[is_dst] != nullptr) published_names[is_dst] = written[is_dst];
+    }
+}
+
+}  // namespace
+
+time_t make_instant(const instant_search& search, tm* record) {
+    const zone_rules& rules = search.rules;
+    // The filter's reasoning holds for the records the readers build; a
+    // record built otherwise takes every pass.
+    if (!corrections_fit(rules) || !index_in_force(rules)) {
+        return make_instant_by(search, record, find_instant);
+    }
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    char** names = search.published_names;
+    char* first_writes[2] = {nullptr, nullptr};
+    int success;
+    time_t t = find_instant(instant_search{rules, names != nullptr ? first_writes : nullptr}, record,
+                            &success);
+    if (success || record->tm_isdst < 0 || rules.transition_count == 0) {
+        if (names != nullptr) publish(names, first_writes);
+        return success || record->tm_isdst < 0 ? t : MKTIME_FAILURE;
+    }
+
+    // Retry with the time moved by the difference between the offsets of a
+    // type with the requested flag and one without, newest types first.
+    const listed_types listed(rules);
+    const tm asked = *record;
+    const int flag = asked.tm_isdst;
+    int with_flag = 0;
+    for (int a = 0; a < listed.count; ++a) with_flag += rules.types[listed.types[a]].is_dst == flag;
+    retry_finder finder(rules, asked, with_flag * (listed.count - with_flag) > RETRY_PAIRS_MADE_ANYWAY);
+    int last_a = -1;
+    int last_b = -1;
+    bool found = false;
+    for (int a = 0; a < listed.count && !found; ++a) {
+        const local_time_type& from = rules.types[listed.types[a]];
+        if (from.is_dst != flag) continue;
+        for (int b = 0; b < listed.count; ++b) {
+            const local_time_type& to = rules.types[listed.types[b]];
+            if (to.is_dst == flag) continue;
+            std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
+            // A pair whose adjustment would overflow tm_sec counts as failed.
+            if (!fits_int(record->tm_sec + shift)) continue;
+            record->tm_sec = int(record->tm_sec + shift);
+            record->tm_isdst = !record->tm_isdst;
+            t = finder.find(record, &success);
+            last_a = a;
+            last_b = b;
+            if (success) {
+                found = true;
+                break;
+            }
+            record->tm_sec = int(record->tm_sec - shift);
+            record->tm_isdst = !record->tm_isdst;
+        }
+    }
+
+    if (names != nullptr) {
+        // Each pair's search again, with its writes, newest first, until
+        // both names are known; those still unknown come from the first search.
+        char* retried[2] = {nullptr, nullptr};
+        for (int a = last_a; a >= 0 && (retried[0] == nullptr || retried[1] == nullptr); --a) {
+            const local_time_type& from = rules.types[listed.types[a]];
+            if (from.is_dst != flag) continue;
+            for (int b = a == last_a ? last_b : listed.count - 1;
+                 b >= 0 && (retried[0] == nullptr || retried[1] == nullptr); --b) {
+                const local_time_type& to = rules.types[listed.types[b]];
+                if (to.is_dst == flag) continue;
+                std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
+                if (!fits_int(asked.tm_sec + shift)) continue;
+                tm trial = asked;
+                trial.tm_sec = int(trial.tm_sec + shift);
+                trial.tm_isdst = !trial.tm_isdst;
+                char* writes[2] = {nullptr, nullptr};
+                int ignored;
+                find_instant(instant_search{rules, writes}, &trial, &ignored);
+                for (int is_dst = 0; is_dst < 2; ++is_dst) {
+                    if (retried[is_dst] == nullptr) retried[is_dst] = writes[is_dst];
+                }
+            }
+        }
+        publish(names, first_writes);
+        publish(names, retried);
+    }
+    return found ? t : MKTIME_FAILURE;
+}
+
+}  // namespace ztime
