@@ -4,8 +4,10 @@
 #include "ztime/ztime_c.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
+#include "c/zone_mark.h"
 #include "ztime/ztime.h"
 
 namespace {
@@ -21,7 +23,31 @@ const ztime::zone* zone_in(const ztime_zone* zone) {
 }
 
 // A load starts from a fresh zone, so the storage needs no ztime_zone_init.
-ztime::zone* fresh_zone(ztime_zone* zone) { return new (zone->private_storage.bytes) ztime::zone(); }
+ztime::zone* fresh_zone(ztime_zone* zone) {
+    ztime::zone* value = new (zone->private_storage.bytes) ztime::zone();
+    ztime::c_interface::mark_zone(zone);
+    return value;
+}
+
+// A zone to convert under: one that an initialisation or a load marked.
+bool usable(const ztime_zone* zone) {
+    return zone != nullptr && ztime::c_interface::zone_marked(zone);
+}
+
+template <class Result>
+Result* refuse_null() {
+    errno = EINVAL;
+    return nullptr;
+}
+
+// A status as the caller's int holds it: C lets it be any value, which a
+// load of the enumeration type itself would not allow.
+ztime::zone_status status_held(const ztime_zone_status& status) {
+    static_assert(sizeof(ztime_zone_status) == sizeof(int), "a C enumeration is an int");
+    int value;
+    std::memcpy(&value, &status, sizeof value);
+    return ztime::zone_status(value);
+}
 
 ztime_zone_result c_result(const ztime::zone_result& result) {
     return ztime_zone_result{ztime_zone_status(result.status), result.position, result.check,
@@ -29,8 +55,8 @@ ztime_zone_result c_result(const ztime::zone_result& result) {
 }
 
 ztime::zone_result cpp_result(const ztime_zone_result& result) {
-    return ztime::zone_result{ztime::zone_status(result.status), result.position, result.check,
-                              ztime::zone_status(result.file_status)};
+    return ztime::zone_result{status_held(result.status), result.position, result.check,
+                              status_held(result.file_status)};
 }
 
 ztime::tm cpp_record(const ztime_tm& record) {
@@ -85,7 +111,7 @@ ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsigned char* b
 }
 
 ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztime_tm* result) {
-    if (zone == nullptr || result == nullptr) {
+    if (!usable(zone) || result == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
@@ -95,7 +121,7 @@ ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztim
 }
 
 ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, ztime_tm* record) {
-    if (zone == nullptr || record == nullptr) {
+    if (!usable(zone) || record == nullptr) {
         errno = EINVAL;
         return ZTIME_FAILURE;
     }
@@ -107,7 +133,7 @@ ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, ztime_tm* record) {
 
 size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, const char* format,
                          const ztime_tm* record) {
-    if (zone == nullptr || record == nullptr) {
+    if (!usable(zone) || record == nullptr) {
         if (size != 0) errno = EINVAL;
         return 0;
     }
@@ -116,28 +142,28 @@ size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, cons
 }
 
 size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size) {
-    ztime_zone_result described =
-        result != nullptr ? *result : ztime_zone_result{ZTIME_ZONE_OK, 0, 0, ZTIME_ZONE_OK};
-    return ztime::describe(cpp_result(described), buffer, size);
+    if (result == nullptr) return ztime::describe(ztime::zone_result{}, buffer, size);
+    return ztime::describe(cpp_result(*result), buffer, size);
 }
 
 void ztime_tzset(void) { ztime::tzset(); }
 
+// The C++ functions refuse a null pointer with EINVAL; so do these.
 ztime_tm* ztime_localtime(const ztime_time_t* instant) {
-    if (instant == nullptr) return nullptr;
+    if (instant == nullptr) return refuse_null<ztime_tm>();
     const ztime::tm* record = ztime::localtime(instant);
     return record != nullptr ? copy_out(*record, &localtime_copy) : nullptr;
 }
 
 ztime_tm* ztime_localtime_r(const ztime_time_t* instant, ztime_tm* result) {
-    if (instant == nullptr || result == nullptr) return nullptr;
+    if (instant == nullptr || result == nullptr) return refuse_null<ztime_tm>();
     ztime::tm record{};
     if (ztime::localtime_r(instant, &record) == nullptr) return nullptr;
     return copy_out(record, result);
 }
 
 ztime_tm* ztime_gmtime(const ztime_time_t* instant) {
-    if (instant == nullptr) return nullptr;
+    if (instant == nullptr) return refuse_null<ztime_tm>();
     const ztime::tm* record = ztime::gmtime(instant);
     return record != nullptr ? copy_out(*record, &gmtime_copy) : nullptr;
 }
@@ -163,18 +189,14 @@ char* ztime_asctime(const ztime_tm* record) {
 }
 
 char* ztime_asctime_r(const ztime_tm* record, char* buffer) {
-    if (record == nullptr || buffer == nullptr) return nullptr;
+    if (record == nullptr || buffer == nullptr) return refuse_null<char>();
     ztime::tm shown = cpp_record(*record);
     return ztime::asctime_r(&shown, buffer);
 }
 
-char* ztime_ctime(const ztime_time_t* instant) {
-    return instant != nullptr ? ztime::ctime(instant) : nullptr;
-}
+char* ztime_ctime(const ztime_time_t* instant) { return ztime::ctime(instant); }
 
-char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) {
-    return instant != nullptr && buffer != nullptr ? ztime::ctime_r(instant, buffer) : nullptr;
-}
+char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) { return ztime::ctime_r(instant, buffer); }
 
 const char* ztime_tzname(int is_dst) { return ztime::tzname[is_dst != 0 ? 1 : 0]; }
 

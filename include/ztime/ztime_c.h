@@ -51,7 +51,12 @@ struct ztime_tm {
 /* ---- Zone values ---------------------------------------------------------- */
 
 /* The bytes of a zone: a whole rule set lives inside. Allocate one as you
- * like, then ztime_zone_init it or load it before any conversion. */
+ * like, then ztime_zone_init it or load it before any conversion. A zone
+ * never initialised nor loaded (static zeros, stack garbage) is refused by
+ * the conversions: null, ZTIME_FAILURE or 0 with errno EINVAL. The check is
+ * a mark that initialisation and every load write inside the storage, so
+ * bytes that happen to hold the mark pass it: copy a zone's bytes only from
+ * a zone. */
 #define ZTIME_ZONE_SIZE 16384
 
 #if defined(__cplusplus)
@@ -119,7 +124,8 @@ ZTIME_API ztime_zone_result ztime_zone_load_image(ztime_zone* zone, const unsign
 ZTIME_API ztime_zone_result ztime_zone_load_embedded(ztime_zone* zone, const char* name);
 
 /* The local reading of instant under *zone into *result, which it returns;
- * null (errno EINVAL) for a null zone or result. Writes nothing else. */
+ * null (errno EINVAL) for a null zone or result, or a zone never loaded.
+ * Writes nothing else. */
 ZTIME_API struct ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant,
                                                struct ztime_tm* result);
 
@@ -136,7 +142,8 @@ ZTIME_API size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t 
 /* A load's outcome in words, such as "zone file refused at byte 36: the type
  * count is not within 1..256". Writes at most size bytes, the NUL included,
  * and returns the length of the whole text, as snprintf does; buffer may be
- * null when size is 0. */
+ * null when size is 0. Any status value gets a text: one outside the
+ * enumeration is "unknown outcome". */
 ZTIME_API size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size);
 
 /* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
@@ -162,7 +169,9 @@ ZTIME_API const char* ztime_embedded_zones_version(void);
  * ztime_putenv); ztime_localtime_r and ztime_ctime_r convert under the zone
  * of the last selection. ztime_localtime and ztime_gmtime return records of
  * their own that the next call overwrites; ztime_asctime and ztime_ctime
- * share a static buffer; the _r forms write 26 bytes into the caller's. */
+ * share a static buffer; the _r forms write 26 bytes into the caller's. A
+ * null pointer argument gives a null result (ZTIME_FAILURE from
+ * ztime_mktime) with errno EINVAL, as in C++. */
 ZTIME_API void ztime_tzset(void);
 ZTIME_API struct ztime_tm* ztime_localtime(const ztime_time_t* instant);
 ZTIME_API struct ztime_tm* ztime_localtime_r(const ztime_time_t* instant, struct ztime_tm* result);
