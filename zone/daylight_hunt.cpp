@@ -86,13 +86,21 @@ void publish_vain_hunt(const zone_rules& rules, char** published_names, time_t t
             without_max = offset > without_max ? offset : without_max;
         }
     }
-    const std::int64_t first = std::int64_t(t) + without_min - with_max;
-    const std::int64_t last = std::int64_t(t) + without_max - with_min;
+    // The probes' reach, t + the offset differences, wraps as the probes do.
+    const std::int64_t width = (without_max - with_min) - (without_min - with_max);
+    const std::int64_t instants = std::int64_t(MKTIME_FAILURE) + 1;
+    std::int64_t first = (std::int64_t(t) + without_min - with_max) % instants;
+    if (first < 0) first += instants;
+    const std::int64_t last = first + width;
     int needed = 3;
-    if (first >= 0 && last <= std::int64_t(MKTIME_FAILURE) && index_in_force(rules)) {
+    if (width < instants && index_in_force(rules)) {
         for (int is_dst = 0; is_dst < 2; ++is_dst) {
             const auto with_flag = [is_dst](const local_time_type& type) { return type.is_dst == is_dst; };
-            if (!some_span_within(rules, first, last, with_flag)) needed &= ~(1 << is_dst);
+            const bool met = last < instants
+                                 ? some_span_within(rules, first, last, with_flag)
+                                 : some_span_within(rules, first, instants - 1, with_flag) ||
+                                       some_span_within(rules, 0, last - instants, with_flag);
+            if (!met) needed &= ~(1 << is_dst);
         }
     }
     for (int i = 0; i < rules.type_count && needed != 0; ++i) {
