@@ -35,6 +35,14 @@ struct found_instant {
     time_t match;    // the sole match, when settled
     int settled;     // the bisection ended on a sole match of type match_type
     int match_type;
+    // The bisection probed reading counts (no leap record corrects): when
+    // it met no match, every wanted count strictly between these two, the
+    // nearest readings its probes made below and above the wanted one,
+    // takes the same probes to the same end.
+    int counted;
+    int bisection_missed;
+    std::int64_t reading_below;
+    std::int64_t reading_above;
 };
 
 // The bisection and, for a requested flag the match lacks, the daylight

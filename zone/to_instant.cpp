@@ -78,6 +78,9 @@ struct bisection_probe {
     std::uint64_t same_steps_end = 0;
     std::int64_t utc_offset = 0;
     int is_dst = 0;
+    // The nearest readings that probes made below and above the wanted one.
+    std::int64_t reading_below = INT64_MIN;
+    std::int64_t reading_above = INT64_MAX;
 
     // The type the local conversion takes for t, with the range of instants
     // that its search sends down the same steps.
@@ -124,6 +127,8 @@ struct bisection_probe {
     int direction(time_t t) {
         if (t < same_steps_start || t >= same_steps_end) search(t);
         std::int64_t local = std::int64_t(t) + utc_offset;
+        if (local < wanted_count && local > reading_below) reading_below = local;
+        if (local > wanted_count && local < reading_above) reading_above = local;
         return int(local > wanted_count) - int(local < wanted_count);
     }
 };
@@ -306,6 +311,16 @@ bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted
 }
 
 
+// A bisection that met no match: its probes compared as they would for any
+// wanted count strictly between the nearest readings they made below and
+// above it, so such a count takes the same path to the same end.
+bool missed(const bisection_probe& counted, found_instant* found) {
+    found->bisection_missed = 1;
+    found->reading_below = counted.reading_below;
+    found->reading_above = counted.reading_above;
+    return false;
+}
+
 }  // namespace
 
 int normalize_with_carry(int* larger, int* smaller, int base) {
@@ -487,6 +502,8 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
                    find_sole_match(rules, wanted_count, &t, &match_span);
     found->match = t;
     found->settled = settled;
+    found->counted = count_probes && !settled;
+    found->bisection_missed = 0;
     found->match_type = match_span.type_index;
     if (settled) {
         if (search.published_names != nullptr) {
@@ -511,13 +528,13 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
         }
         if (direction == 0) break;
         if (t == lo) {
-            if (lo == MKTIME_FAILURE) return false;
+            if (lo == MKTIME_FAILURE) return missed(counted, found);
             t = ++lo;
         } else if (t == hi) {
-            if (hi == 0) return false;
+            if (hi == 0) return missed(counted, found);
             t = --hi;
         }
-        if (lo > hi) return false;
+        if (lo > hi) return missed(counted, found);
         // Which half is taken cannot be guessed: select without a branch.
         hi = direction > 0 ? t : hi;
         lo = direction > 0 ? lo : t;

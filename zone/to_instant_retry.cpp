@@ -98,17 +98,15 @@ bool moderate(const tm& record) {
     return true;
 }
 
-// find_instant for the retry's records, which differ from the asked record
-// only in tm_sec and carry the retried flag, writing no names. Apart from
-// its seconds, the first pass brings the same fields into range for every
-// pair, and searches one reading for all whose seconds leave 0..59: that
-// search is kept. The second pass carries the seconds into the minutes, so
-// its reading counts the asked one's with seconds 0 plus tm_sec; for many
-// pairs it is run only when that count is read with the retried flag.
-class retry_finder {
+// What the retry's records, which differ from the asked record only in
+// tm_sec and carry the retried flag, have in common. Apart from its
+// seconds, the first pass brings the same fields into range for every pair,
+// and searches one reading for all whose seconds leave 0..59. The second
+// pass carries the seconds into the minutes, so its reading counts the
+// asked one's with seconds 0 plus tm_sec.
+class retry_passes {
 public:
-    retry_finder(const zone_rules& rules, const tm& asked, bool filtered)
-        : rules_(rules), first_fields_(asked) {
+    retry_passes(const zone_rules& rules, const tm& asked) : rules_(rules), first_fields_(asked) {
         first_fields_.tm_sec = 0;
         first_fields_.tm_isdst = !asked.tm_isdst;
         int set_aside;
@@ -116,31 +114,69 @@ public:
         tm carried = asked;
         carried.tm_sec = 0;
         carried.tm_isdst = !asked.tm_isdst;
-        counted_ = filtered && moderate(asked) && !normalize_for_search(&carried, 1, &set_aside);
-        if (counted_) {
-            carried_count_ = reading_count(carried);
-            readable_.build(rules, carried.tm_isdst);
+        counted_ = moderate(asked) && !normalize_for_search(&carried, 1, &set_aside);
+        if (counted_) carried_count_ = reading_count(carried);
+    }
+
+protected:
+    // The first pass's wanted reading and set-aside seconds for tm_sec;
+    // false when the pass fails before its search.
+    bool first_pass_wanted(int seconds, tm* wanted, int* set_aside) const {
+        if (!first_in_range_) return false;
+        *wanted = first_fields_;
+        *set_aside = 0;
+        if (seconds >= 0 && seconds <= 59) {
+            wanted->tm_sec = seconds;
+        } else if (wanted->tm_year > 69) {
+            *set_aside = seconds;
+        } else if (fits_int(std::int64_t(seconds) - 59)) {
+            wanted->tm_sec = 59;
+            *set_aside = seconds - 59;
+        } else {
+            return false;
         }
+        return true;
+    }
+
+    // A second pass for a wanted count strictly between the nearest
+    // readings of a bisection that missed takes its probes: it misses too.
+    bool misses_as_before(std::int64_t wanted_count) const {
+        return missed_ && wanted_count > missed_below_ && wanted_count < missed_above_;
+    }
+    void remember_miss(const found_instant& found) {
+        if (!found.counted || !found.bisection_missed) return;
+        missed_ = true;
+        missed_below_ = found.reading_below;
+        missed_above_ = found.reading_above;
+    }
+
+    const zone_rules& rules_;
+    tm first_fields_;
+    bool first_in_range_;
+    bool counted_;
+    std::int64_t carried_count_ = 0;
+    bool missed_ = false;
+    std::int64_t missed_below_ = 0;
+    std::int64_t missed_above_ = 0;
+};
+
+// find_instant for the retry's records, writing no names: the first pass's
+// search kept for the pairs that repeat it; for many pairs, the second pass
+// run only when its count is read with the retried flag.
+class retry_finder : retry_passes {
+public:
+    retry_finder(const zone_rules& rules, const tm& asked, bool filtered)
+        : retry_passes(rules, asked), filtered_(filtered && counted_) {
+        if (filtered_) readable_.build(rules, !asked.tm_isdst);
     }
 
     time_t find(tm* record, int* success) {
         const instant_search quiet{rules_, nullptr};
         *success = 0;
         const int seconds = record->tm_sec;
-        tm wanted = first_fields_;
-        int set_aside = 0;
-        bool first_pass = first_in_range_;
-        if (seconds >= 0 && seconds <= 59) {
-            wanted.tm_sec = seconds;
-        } else if (wanted.tm_year > 69) {
-            set_aside = seconds;
-        } else if (fits_int(std::int64_t(seconds) - 59)) {
-            wanted.tm_sec = 59;
-            set_aside = seconds - 59;
-        } else {
-            first_pass = false;
-        }
-        if (first_pass) {
+        tm wanted;
+        int set_aside;
+        if (first_pass_wanted(seconds, &wanted, &set_aside)) {
             if (!kept_ || !same_search(wanted, kept_wanted_)) {
                 kept_ = true;
                 kept_wanted_ = wanted;
@@ -151,25 +187,91 @@ public:
                 if (*success) return t;
             }
         }
-        if (counted_ && !readable_.holds(carried_count_ + seconds)) return MKTIME_FAILURE;
+        if (filtered_ && !readable_.holds(carried_count_ + seconds)) return MKTIME_FAILURE;
         wanted = *record;
         if (normalize_for_search(&wanted, 1, &set_aside)) return MKTIME_FAILURE;
+        const std::int64_t wanted_count = reading_count(wanted);
+        if (misses_as_before(wanted_count)) return MKTIME_FAILURE;
         found_instant found;
-        if (!find_reading(quiet, wanted, &found)) return MKTIME_FAILURE;
+        if (!find_reading(quiet, wanted, &found)) {
+            remember_miss(found);
+            return MKTIME_FAILURE;
+        }
         return finish_pass(quiet, found, set_aside, record, success);
     }
 
 private:
-    const zone_rules& rules_;
-    tm first_fields_;
-    bool first_in_range_;
-    bool counted_;
-    std::int64_t carried_count_ = 0;
+    const bool filtered_;
     bool kept_ = false;
     tm kept_wanted_{};
     bool kept_found_ = false;
     found_instant kept_result_{};
     readable_counts readable_;
+};
+
+void publish(char** published_names, char* const* written) {
+    for (int is_dst = 0; is_dst < 2; ++is_dst) {
+        if (written[is_dst] != nullptr) published_names[is_dst] = written[is_dst];
+    }
+}
+
+// What find_instant writes to tzname for a retry's record, as its passes
+// would write it: the first pass's search written once for every pair that
+// repeats it, a second pass whose bisection missed written once for every
+// count that takes its path.
+class retry_replay : retry_passes {
+public:
+    using retry_passes::retry_passes;
+
+    void writes_of(tm record, char** writes) {
+        const int seconds = record.tm_sec;
+        tm wanted;
+        int set_aside;
+        int success = 0;
+        if (first_pass_wanted(seconds, &wanted, &set_aside)) {
+            if (!kept_ || !same_search(wanted, kept_wanted_)) {
+                kept_ = true;
+                kept_wanted_ = wanted;
+                kept_writes_[0] = kept_writes_[1] = nullptr;
+                kept_found_ = find_reading(instant_search{rules_, kept_writes_}, wanted, &kept_result_);
+            }
+            publish(writes, kept_writes_);
+            if (kept_found_) {
+                tm reading = record;
+                finish_pass(instant_search{rules_, writes}, kept_result_, set_aside, &reading, &success);
+                if (success) return;
+            }
+        }
+        wanted = record;
+        if (normalize_for_search(&wanted, 1, &set_aside)) return;
+        const std::int64_t wanted_count = reading_count(wanted);
+        if (misses_as_before(wanted_count)) {
+            publish(writes, missed_writes_);
+            return;
+        }
+        char* pass_writes[2] = {nullptr, nullptr};
+        found_instant found;
+        const bool reading_found = find_reading(instant_search{rules_, pass_writes}, wanted, &found);
+        publish(writes, pass_writes);
+        if (!reading_found) {
+            if (found.counted && found.bisection_missed) {
+                remember_miss(found);
+                missed_writes_[0] = pass_writes[0];
+                missed_writes_[1] = pass_writes[1];
+            }
+            return;
+        }
+        tm reading = record;
+        finish_pass(instant_search{rules_, writes}, found, set_aside, &reading, &success);
+    }
+
+private:
+    bool kept_ = false;
+    tm kept_wanted_{};
+    bool kept_found_ = false;
+    found_instant kept_result_{};
+    char* kept_writes_[2] = {nullptr, nullptr};
+    char* missed_writes_[2] = {nullptr, nullptr};
 };
 
 // The types of the transitions, newest first, each once.
@@ -187,12 +289,6 @@ struct listed_types {
         }
     }
 };
-
-void publish(char** published_names, char* const* written) {
-    for (int is_dst = 0; is_dst < 2; ++is_dst) {
-        if (written[is_dst] != nullptr) published_names[is_dst] = written[is_dst];
-    }
-}
 
 }  // namespace
 
@@ -252,6 +348,7 @@ time_t make_instant(const instant_search& search, tm* record) {
         // Each pair's search again, with its writes, newest first, until
         // both names are known; those still unknown come from the first search.
         char* retried[2] = {nullptr, nullptr};
+        retry_replay replay(rules, asked);
         for (int a = last_a; a >= 0 && (retried[0] == nullptr || retried[1] == nullptr); --a) {
             const local_time_type& from = rules.types[listed.types[a]];
             if (from.is_dst != flag) continue;
@@ -265,8 +362,7 @@ time_t make_instant(const instant_search& search, tm* record) {
                 trial.tm_sec = int(trial.tm_sec + shift);
                 trial.tm_isdst = !trial.tm_isdst;
                 char* writes[2] = {nullptr, nullptr};
-                int ignored;
-                find_instant(instant_search{rules, writes}, &trial, &ignored);
+                replay.writes_of(trial, writes);
                 for (int is_dst = 0; is_dst < 2; ++is_dst) {
                     if (retried[is_dst] == nullptr) retried[is_dst] = writes[is_dst];
                 }
