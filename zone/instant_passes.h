@@ -13,6 +13,10 @@ namespace ztime {
 // rule set whose records all correct by 0 reads as one without them.
 bool leaps_correct(const zone_rules& rules);
 
+// Leap corrections that a zone file can carry (32 bits): every reading then
+// fits a tm, so every probe has a reading, and it is a count.
+bool corrections_fit_int(const zone_rules& rules);
+
 // How far leap records can move a reading: the reading of x under offset o
 // counts x + o - correction, correction within min..max (0 included), and
 // the second of an inserted run shows up to max_hit more.

@@ -9,6 +9,7 @@
 #include "zone/calendar.h"
 #include "zone/core.h"
 #include "zone/instant_passes.h"
+#include "zone/leap_seconds.h"
 #include "zone/transition_index.h"
 
 namespace ztime {
@@ -321,6 +322,32 @@ bool missed(const bisection_probe& counted, found_instant* found) {
     return false;
 }
 
+// The probe for a rule set whose leap records correct: t's reading under
+// its type is the calendar reading of t + offset - correction, but on an
+// inserted second its seconds show hit more. Counted in half seconds, the
+// reading compares with a wanted reading (seconds 0..59) as this count
+// compares with twice the wanted count: the seconds moved by hit while they
+// stay within the minute, else (60, 61, ...) after every second of that
+// minute and before the next. Writes tzname as the local conversion does.
+int keyed_direction(const instant_search& search, time_t t, std::int64_t wanted_count,
+                    int* is_dst) {
+    const zone_rules& rules = search.rules;
+    const local_time_type& type = rules.types[type_index_at(rules, t)];
+    if (search.published_names != nullptr) {
+        search.published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+    }
+    *is_dst = type.is_dst;
+    const leap_second_state leap = find_leap_second(t, rules);
+    const std::int64_t count = std::int64_t(t) + type.utc_offset - leap.correction;
+    std::int64_t key = 2 * count;
+    if (leap.hit > 0) {
+        const std::int64_t second = ((count % 60) + 60) % 60;
+        key = second + leap.hit <= 59 ? 2 * (count + leap.hit) : 2 * (count - second + 59) + 1;
+    }
+    const std::int64_t wanted_key = 2 * wanted_count;
+    return int(key > wanted_key) - int(key < wanted_key);
+}
+
 }  // namespace
 
 int normalize_with_carry(int* larger, int* smaller, int base) {
@@ -344,6 +371,13 @@ int compare_broken_down(const tm& first, const tm& second) {
         if (first_fields[i] != second_fields[i]) return first_fields[i] < second_fields[i] ? -1 : 1;
     }
     return 0;
+}
+
+bool corrections_fit_int(const zone_rules& rules) {
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (!fits_int(rules.leaps[k].correction)) return false;
+    }
+    return true;
 }
 
 bool leaps_correct(const zone_rules& rules) {
@@ -492,6 +526,8 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
     // the full conversion for every probe.
     const zone_rules& rules = search.rules;
     bool count_probes = !leaps_correct(rules);
+    // With corrections of a zone file's size every reading is a count too.
+    bool keyed = !count_probes && corrections_fit_int(rules);
     std::int64_t wanted_count = reading_count(wanted);
     bisection_probe counted{rules, search.published_names, wanted_count};
     time_t lo = 0;
@@ -521,6 +557,8 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
         int direction;
         if (count_probes) {
             direction = counted.direction(t);
+        } else if (keyed) {
+            direction = keyed_direction(search, t, wanted_count, &probe.tm_isdst);
         } else if (local_reading(search, t, &probe) == nullptr) {
             direction = t == 0 ? -1 : 1;
         } else {
@@ -556,12 +594,17 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
             for (int j = rules.type_count - 1; j >= 0; --j) {
                 if (rules.types[j].is_dst == wanted.tm_isdst) continue;
                 time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-                bool reads_wanted =
-                    count_probes
-                        ? reads_with_flag(search, moved, wanted_count, wanted.tm_isdst)
-                        : local_reading(search, moved, &probe) != nullptr &&
-                              compare_broken_down(probe, wanted) == 0 &&
-                              probe.tm_isdst == wanted.tm_isdst;
+                bool reads_wanted;
+                if (count_probes) {
+                    reads_wanted = reads_with_flag(search, moved, wanted_count, wanted.tm_isdst);
+                } else if (keyed) {
+                    reads_wanted = keyed_direction(search, moved, wanted_count, &probe.tm_isdst) == 0 &&
+                                   probe.tm_isdst == wanted.tm_isdst;
+                } else {
+                    reads_wanted = local_reading(search, moved, &probe) != nullptr &&
+                                   compare_broken_down(probe, wanted) == 0 &&
+                                   probe.tm_isdst == wanted.tm_isdst;
+                }
                 if (reads_wanted) {
                     found->t = moved;
                     return true;

@@ -26,15 +26,6 @@ constexpr int RETRY_PAIRS_MADE_ANYWAY = 64;
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
 
-// Leap corrections that a zone file can carry (32 bits): with them every
-// reading fits a tm, so no pass of the retry fails in its last conversion.
-bool corrections_fit(const zone_rules& rules) {
-    for (int k = 0; k < rules.leap_count; ++k) {
-        if (!fits_int(rules.leaps[k].correction)) return false;
-    }
-    return true;
-}
-
 // The counts that some instant reads under a type with one flag, as sorted
 // disjoint intervals: each span of such a type reads its instants plus its
 // offset, widened by what leap records can add or take.
@@ -294,9 +285,10 @@ struct listed_types {
 
 time_t make_instant(const instant_search& search, tm* record) {
     const zone_rules& rules = search.rules;
-    // The filter's reasoning holds for the records the readers build; a
-    // record built otherwise takes every pass.
-    if (!corrections_fit(rules) || !index_in_force(rules)) {
+    // The filter's reasoning holds for the records the readers build (no
+    // pass of the retry fails in its last conversion then); a record built
+    // otherwise takes every pass.
+    if (!corrections_fit_int(rules) || !index_in_force(rules)) {
         return make_instant_by(search, record, find_instant);
     }
     if (record->tm_isdst > 1) record->tm_isdst = 1;
