@@ -71,7 +71,9 @@ extern ZTIME_API char* tzname[2];
 // /etc/localtime) and later calls keep whatever zone is in force.
 // Unlike the internal call that localtime and mktime make, this one always
 // looks at TZ, so it also sees a TZ changed through the host's setenv.
-// It never fails: anything it cannot read selects UTC.
+// It never fails: anything it cannot read selects UTC. A TZ value of 256
+// bytes or more is never cached: every selection (so every localtime,
+// mktime, ctime) reads it afresh, file and all.
 ZTIME_API void tzset();
 
 // Local broken-down time of *instant. Calls tzset first (cheap while the

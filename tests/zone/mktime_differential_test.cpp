@@ -19,6 +19,7 @@
 #include "support/readings.h"
 #include "support/rule_set.h"
 #include "support/system_zones.h"
+#include "support/tzif_writer.h"
 #include "internal/engine.h"
 #include "zone/transition_index.h"
 
@@ -286,6 +287,59 @@ TEST(MktimeDifferential, LargeRuleSetsGiveTheLiteralAnswers) {
     EXPECT_EQ(differing, 0);
     // Enough records reach the retry between types.
     EXPECT_GT(retried, 100);
+}
+
+// The zone the attack on 0.2.0 built, as a file the reader takes: 256
+// types of distinct offsets (50 distinct names among them), every one
+// listed, and a gap between two standard types. Asked as standard time
+// inside the gap, the search and the whole retry between types fail (the
+// literal search takes a second over it); a day later the retry succeeds.
+TEST(MktimeDifferential, EveryTypeOfTheFormatGivesTheLiteralAnswers) {
+    ztime::testing::tzif_description zone;
+    zone.version = '2';
+    zone.designations = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw") + '\0';
+    for (int k = 0; k < 256; ++k) zone.types.push_back({-50000 + k * 397, k % 2, "", k % 50});
+    for (int k = 0; k < 255; ++k) {
+        zone.transitions.push_back({std::int64_t(k) * 100000, (k + 1) % 256});
+    }
+    zone.transitions.push_back({946684800, 0});  // 2000-01-01, offset -50000
+    zone.transitions.push_back({946684800 + 864000, 254});  // ten days on, +50838
+    const std::vector<unsigned char> image = ztime::testing::build_tzif(zone);
+    auto value = std::make_unique<ztime::zone>();
+    ASSERT_EQ(value->load_image(image.data(), image.size()).status, ztime::zone_status::ok);
+    const zone_rules& rules = ztime::rules_of(*value);
+    ASSERT_EQ(rules.type_count, 256);
+
+    struct row {
+        const char* name;
+        int mday, hour, isdst;
+        bool found;
+    };
+    const row rows[] = {
+        {"in the gap as standard time", 11, 6, 0, false},
+        {"in the gap as daylight time", 11, 6, 1, true},
+        {"a day after the gap as daylight time", 12, 6, 1, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ztime::tm wanted{};
+        wanted.tm_year = 100;
+        wanted.tm_mday = r.mday;
+        wanted.tm_hour = r.hour;
+        wanted.tm_isdst = r.isdst;
+        ztime::tm literal_record = wanted;
+        char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+        const ztime::time_t literal =
+            ztime::testing::literal_make_instant(rules, literal_names, &literal_record);
+        ztime::tm record = wanted;
+        char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+        const ztime::time_t found = ztime::make_instant(ztime::instant_search{rules, names}, &record);
+        EXPECT_EQ(literal != ztime::MKTIME_FAILURE, r.found);
+        EXPECT_EQ(found, literal);
+        EXPECT_TRUE(ztime::testing::same_record(literal_record, record));
+        EXPECT_EQ(names[0], literal_names[0]);
+        EXPECT_EQ(names[1], literal_names[1]);
+    }
 }
 
 // Matches where the bisection's probes are most irregular (next to powers of
