@@ -39,10 +39,11 @@ struct found_instant {
     time_t match;    // the sole match, when settled
     int settled;     // the bisection ended on a sole match of type match_type
     int match_type;
-    // The bisection probed reading counts (no leap record corrects): when
-    // it met no match, every wanted count strictly between these two, the
-    // nearest readings its probes made below and above the wanted one,
-    // takes the same probes to the same end.
+    // The bisection compared counts (as every record with corrections of a
+    // file's size does): when it met no match, every wanted count whose
+    // double lies strictly between these two, the nearest readings its
+    // probes made below and above the wanted one in half seconds, takes
+    // the same probes to the same end.
     int counted;
     int bisection_missed;
     std::int64_t reading_below;

@@ -314,12 +314,18 @@ bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted
 
 // A bisection that met no match: its probes compared as they would for any
 // wanted count strictly between the nearest readings they made below and
-// above it, so such a count takes the same path to the same end.
-bool missed(const bisection_probe& counted, found_instant* found) {
+// above it (in half seconds), so such a count takes the same path to the
+// same end.
+bool missed(found_instant* found, std::int64_t below, std::int64_t above) {
     found->bisection_missed = 1;
-    found->reading_below = counted.reading_below;
-    found->reading_above = counted.reading_above;
+    found->reading_below = below;
+    found->reading_above = above;
     return false;
+}
+
+// Counts of seconds as half seconds, the bounds kept.
+std::int64_t in_halves(std::int64_t count) {
+    return count == INT64_MIN || count == INT64_MAX ? count : 2 * count;
 }
 
 // The probe for a rule set whose leap records correct: t's reading under
@@ -330,7 +336,7 @@ bool missed(const bisection_probe& counted, found_instant* found) {
 // stay within the minute, else (60, 61, ...) after every second of that
 // minute and before the next. Writes tzname as the local conversion does.
 int keyed_direction(const instant_search& search, time_t t, std::int64_t wanted_count,
-                    int* is_dst) {
+                    int* is_dst, std::int64_t* half_seconds) {
     const zone_rules& rules = search.rules;
     const local_time_type& type = rules.types[type_index_at(rules, t)];
     if (search.published_names != nullptr) {
@@ -344,6 +350,7 @@ int keyed_direction(const instant_search& search, time_t t, std::int64_t wanted_
         const std::int64_t second = ((count % 60) + 60) % 60;
         key = second + leap.hit <= 59 ? 2 * (count + leap.hit) : 2 * (count - second + 59) + 1;
     }
+    *half_seconds = key;
     const std::int64_t wanted_key = 2 * wanted_count;
     return int(key > wanted_key) - int(key < wanted_key);
 }
@@ -538,7 +545,15 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
                    find_sole_match(rules, wanted_count, &t, &match_span);
     found->match = t;
     found->settled = settled;
-    found->counted = count_probes && !settled;
+    found->counted = (count_probes || keyed) && !settled;
+    // The keyed probes' nearest readings either side, in half seconds.
+    std::int64_t keyed_below = INT64_MIN;
+    std::int64_t keyed_above = INT64_MAX;
+    const auto miss = [&] {
+        return count_probes ? missed(found, in_halves(counted.reading_below),
+                                     in_halves(counted.reading_above))
+                            : missed(found, keyed_below, keyed_above);
+    };
     found->bisection_missed = 0;
     found->match_type = match_span.type_index;
     if (settled) {
@@ -558,7 +573,10 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
         if (count_probes) {
             direction = counted.direction(t);
         } else if (keyed) {
-            direction = keyed_direction(search, t, wanted_count, &probe.tm_isdst);
+            std::int64_t key;
+            direction = keyed_direction(search, t, wanted_count, &probe.tm_isdst, &key);
+            if (direction < 0 && key > keyed_below) keyed_below = key;
+            if (direction > 0 && key < keyed_above) keyed_above = key;
         } else if (local_reading(search, t, &probe) == nullptr) {
             direction = t == 0 ? -1 : 1;
         } else {
@@ -566,13 +584,13 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
         }
         if (direction == 0) break;
         if (t == lo) {
-            if (lo == MKTIME_FAILURE) return missed(counted, found);
+            if (lo == MKTIME_FAILURE) return miss();
             t = ++lo;
         } else if (t == hi) {
-            if (hi == 0) return missed(counted, found);
+            if (hi == 0) return miss();
             t = --hi;
         }
-        if (lo > hi) return missed(counted, found);
+        if (lo > hi) return miss();
         // Which half is taken cannot be guessed: select without a branch.
         hi = direction > 0 ? t : hi;
         lo = direction > 0 ? lo : t;
@@ -598,8 +616,10 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
                 if (count_probes) {
                     reads_wanted = reads_with_flag(search, moved, wanted_count, wanted.tm_isdst);
                 } else if (keyed) {
-                    reads_wanted = keyed_direction(search, moved, wanted_count, &probe.tm_isdst) == 0 &&
-                                   probe.tm_isdst == wanted.tm_isdst;
+                    std::int64_t key;
+                    reads_wanted =
+                        keyed_direction(search, moved, wanted_count, &probe.tm_isdst, &key) == 0 &&
+                        probe.tm_isdst == wanted.tm_isdst;
                 } else {
                     reads_wanted = local_reading(search, moved, &probe) != nullptr &&
                                    compare_broken_down(probe, wanted) == 0 &&

@@ -132,7 +132,7 @@ protected:
     // A second pass for a wanted count strictly between the nearest
     // readings of a bisection that missed takes its probes: it misses too.
     bool misses_as_before(std::int64_t wanted_count) const {
-        return missed_ && wanted_count > missed_below_ && wanted_count < missed_above_;
+        return missed_ && 2 * wanted_count > missed_below_ && 2 * wanted_count < missed_above_;
     }
     void remember_miss(const found_instant& found) {
         if (!found.counted || !found.bisection_missed) return;
@@ -265,6 +265,30 @@ private:
     char* missed_writes_[2] = {nullptr, nullptr};
 };
 
+// Adjustments already tried, in a table that forgets on a collision: the
+// outcome of a pair, and what its searches write, depend on its adjustment
+// alone, so a pair whose adjustment is remembered is known without them.
+class shift_memo {
+public:
+    bool holds(std::int64_t shift) const {
+        const int slot = slot_of(shift);
+        return used_[slot] && shifts_[slot] == shift;
+    }
+    void keep(std::int64_t shift) {
+        const int slot = slot_of(shift);
+        used_[slot] = true;
+        shifts_[slot] = shift;
+    }
+
+private:
+    static constexpr int SLOTS = 1024;
+    static int slot_of(std::int64_t shift) {
+        return int((std::uint64_t(shift) * 0x9E3779B97F4A7C15u) >> 54);
+    }
+    bool used_[SLOTS] = {};
+    std::int64_t shifts_[SLOTS];
+};
+
 // The types of the transitions, newest first, each once.
 struct listed_types {
     int types[MAX_TYPES];
@@ -313,6 +337,7 @@ time_t make_instant(const instant_search& search, tm* record) {
     int last_a = -1;
     int last_b = -1;
     bool found = false;
+    shift_memo failed;
     for (int a = 0; a < listed.count && !found; ++a) {
         const local_time_type& from = rules.types[listed.types[a]];
         if (from.is_dst != flag) continue;
@@ -322,15 +347,17 @@ time_t make_instant(const instant_search& search, tm* record) {
             std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
             // A pair whose adjustment would overflow tm_sec counts as failed.
             if (!fits_int(record->tm_sec + shift)) continue;
+            last_a = a;
+            last_b = b;
+            if (failed.holds(shift)) continue;
             record->tm_sec = int(record->tm_sec + shift);
             record->tm_isdst = !record->tm_isdst;
             t = finder.find(record, &success);
-            last_a = a;
-            last_b = b;
             if (success) {
                 found = true;
                 break;
             }
+            failed.keep(shift);
             record->tm_sec = int(record->tm_sec - shift);
             record->tm_isdst = !record->tm_isdst;
         }
@@ -341,6 +368,9 @@ time_t make_instant(const instant_search& search, tm* record) {
         // both names are known; those still unknown come from the first search.
         char* retried[2] = {nullptr, nullptr};
         retry_replay replay(rules, asked);
+        // A pair whose adjustment was replayed already writes nothing that
+        // is still wanted.
+        shift_memo replayed;
         for (int a = last_a; a >= 0 && (retried[0] == nullptr || retried[1] == nullptr); --a) {
             const local_time_type& from = rules.types[listed.types[a]];
             if (from.is_dst != flag) continue;
@@ -349,7 +379,8 @@ time_t make_instant(const instant_search& search, tm* record) {
                 const local_time_type& to = rules.types[listed.types[b]];
                 if (to.is_dst == flag) continue;
                 std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
-                if (!fits_int(asked.tm_sec + shift)) continue;
+                if (!fits_int(asked.tm_sec + shift) || replayed.holds(shift)) continue;
+                replayed.keep(shift);
                 tm trial = asked;
                 trial.tm_sec = int(trial.tm_sec + shift);
                 trial.tm_isdst = !trial.tm_isdst;
