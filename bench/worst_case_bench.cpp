@@ -9,7 +9,8 @@
 //   pairs of types (each pass once a daylight hunt over 128 x 128 pairs);
 // - gap_256_types_leaps: the same with leap records that correct 1 to 50 s;
 // - crowded_224_types: 224 types with offsets up to 23 days either way,
-//   1096 transitions within six hours of 2086, the daylight types in force
+//   700 transitions within six hours of 2086 (a slim file, to fit the
+//   9324 bytes a zone file is read to), the daylight types in force
 //   only there, and a wanted time past 2106 as standard time: every pair of
 //   the retry fails, and no probe meets a daylight type, so tzname's
 //   daylight entry is what the first search left;
@@ -40,6 +41,7 @@ using ztime::testing::tzif_description;
 struct worst_zone {
     const char* name;
     tzif_description (*describe)();
+    bool slim;  // written in slim form
     // Two wanted readings: year, month, day, hour, minute, flag.
     int wanted[2][6];
 };
@@ -71,12 +73,12 @@ tzif_description crowded_224_types() {
     }
     const std::int64_t around = 3665469424;  // 2086-02-25
     std::vector<std::int64_t> times;
-    for (int k = 0; k < 1096; ++k) times.push_back(around + random() % 20000);
+    for (int k = 0; k < 700; ++k) times.push_back(around + random() % 20000);
     std::sort(times.begin(), times.end());
-    for (int k = 0; k < 1096; ++k) {
+    for (int k = 0; k < 700; ++k) {
         // Daylight types only inside the crowd, a standard type at each end.
-        const int type = k == 0 ? 0 : k == 1095 ? 2 : int(random() % 224);
-        zone.transitions.push_back({times[k], k < 224 && k > 0 && k < 1095 ? k : type});
+        const int type = k == 0 ? 0 : k == 699 ? 2 : int(random() % 224);
+        zone.transitions.push_back({times[k], k < 224 && k > 0 && k < 699 ? k : type});
     }
     return zone;
 }
@@ -100,11 +102,11 @@ tzif_description footer_254_types() {
 tzif_description no_description() { return tzif_description{}; }
 
 const worst_zone ZONES[] = {
-    {"gap_256_types", gap_256_types, {{2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}}},
-    {"gap_256_types_leaps", gap_256_types_leaps, {{2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}}},
-    {"crowded_224_types", crowded_224_types, {{2106, 2, 25, 9, 0, 0}, {2106, 3, 1, 9, 0, 0}}},
-    {"footer_254_types", footer_254_types, {{2050, 3, 13, 2, 30, 0}, {2040, 7, 1, 12, 0, 0}}},
-    {"new_york", no_description, {{2013, 3, 10, 2, 30, 0}, {2013, 7, 1, 12, 0, 0}}},
+    {"gap_256_types", gap_256_types, false, {{2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}}},
+    {"gap_256_types_leaps", gap_256_types_leaps, false, {{2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}}},
+    {"crowded_224_types", crowded_224_types, true, {{2106, 2, 25, 9, 0, 0}, {2106, 3, 1, 9, 0, 0}}},
+    {"footer_254_types", footer_254_types, false, {{2050, 3, 13, 2, 30, 0}, {2040, 7, 1, 12, 0, 0}}},
+    {"new_york", no_description, false, {{2013, 3, 10, 2, 30, 0}, {2013, 7, 1, 12, 0, 0}}},
 };
 
 ztime::tm wanted_record(const int* fields) {
@@ -128,11 +130,15 @@ struct registered_zones {
             const worst_zone& zone = ZONES[k];
             std::string path = "/usr/share/zoneinfo/America/New_York";
             if (zone.describe != no_description) {
-                path = directory.write(zone.name, ztime::testing::build_tzif(zone.describe()));
+                std::vector<unsigned char> image = ztime::testing::build_tzif(zone.describe());
+                if (zone.slim) image = ztime::testing::slim_form(image);
+                path = directory.write(zone.name, image);
             }
             settings.push_back("TZ=:" + path);
-            if (values[k].load_file(path.c_str()).status != ztime::zone_status::ok) {
-                std::fprintf(stderr, "worst_case: %s does not load\n", zone.name);
+            if (values[k].load_file(path.c_str()).status != ztime::zone_status::ok ||
+                (zone.describe != no_description &&
+                 values[k].transition_count() < int(zone.describe().transitions.size()))) {
+                std::fprintf(stderr, "worst_case: %s does not load whole\n", zone.name);
                 std::exit(1);
             }
             register_rows(k);
