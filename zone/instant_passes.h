@@ -69,6 +69,22 @@ bool hunt_is_vain(const zone_rules& rules, std::int64_t wanted_count, int wanted
 void publish_vain_hunt(const zone_rules& rules, char** published_names, time_t t,
                        int wanted_is_dst);
 
+// For each flag, the first and last instants at which a type with it is in
+// force (first > last when none is): no probe outside writes that flag.
+struct flag_reach {
+    std::int64_t first[2] = {INT64_MAX, INT64_MAX};
+    std::int64_t last[2] = {INT64_MIN, INT64_MIN};
+};
+flag_reach flag_reach_of(const zone_rules& rules);
+
+// Whether a search for wanted_count (a pass's bisection and daylight hunt,
+// a failed one: no final reading) may write a tzname entry whose bit is set
+// in needed. False only when it certainly writes none: its bisection ends
+// on a sole match whose probes outside the match's span, and the hunt's
+// reach around it, all miss the reach of every needed flag.
+bool search_may_write(const zone_rules& rules, const flag_reach& reach, std::int64_t wanted_count,
+                      int wanted_is_dst, int needed);
+
 }  // namespace ztime
 
 #endif  // ZTIME_ZONE_INSTANT_PASSES_H

@@ -212,9 +212,12 @@ void publish(char** published_names, char* const* written) {
 // count that takes its path.
 class retry_replay : retry_passes {
 public:
-    using retry_passes::retry_passes;
+    retry_replay(const zone_rules& rules, const tm& asked)
+        : retry_passes(rules, asked), reach_(flag_reach_of(rules)) {}
 
-    void writes_of(tm record, char** writes) {
+    // For a pair whose find_instant failed, only the writes of the flags in
+    // needed (bits 1 << is_dst) are sure to be right.
+    void writes_of(tm record, char** writes, bool failed, int needed) {
         const int seconds = record.tm_sec;
         tm wanted;
         int set_aside;
@@ -240,6 +243,7 @@ public:
             publish(writes, missed_writes_);
             return;
         }
+        if (failed && !search_may_write(rules_, reach_, wanted_count, wanted.tm_isdst, needed)) return;
         char* pass_writes[2] = {nullptr, nullptr};
         found_instant found;
         const bool reading_found = find_reading(instant_search{rules_, pass_writes}, wanted, &found);
@@ -263,6 +267,7 @@ private:
     found_instant kept_result_{};
     char* kept_writes_[2] = {nullptr, nullptr};
     char* missed_writes_[2] = {nullptr, nullptr};
+    const flag_reach reach_;
 };
 
 // Adjustments already tried, in a table that forgets on a collision: the
@@ -385,7 +390,9 @@ time_t make_instant(const instant_search& search, tm* record) {
                 trial.tm_sec = int(trial.tm_sec + shift);
                 trial.tm_isdst = !trial.tm_isdst;
                 char* writes[2] = {nullptr, nullptr};
-                replay.writes_of(trial, writes);
+                const bool pair_failed = !found || a != last_a || b != last_b;
+                const int needed = (retried[0] == nullptr ? 1 : 0) | (retried[1] == nullptr ? 2 : 0);
+                replay.writes_of(trial, writes, pair_failed, needed);
                 for (int is_dst = 0; is_dst < 2; ++is_dst) {
                     if (retried[is_dst] == nullptr) retried[is_dst] = writes[is_dst];
                 }
