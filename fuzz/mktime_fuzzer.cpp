@@ -3,10 +3,10 @@
 // Input: zone byte, nine int32 (the fields in their order), then a uint32
 // instant for the round trip.
 //
-// Under every zone: a found instant reads as the rewritten record, a second
-// mktime of that record finds it again, a failure leaves the record as it
-// was, and the reading of any instant converts back to it (but under zones
-// crowded enough to repeat readings). Under the zones
+// Under every zone: a found instant reads as the rewritten record, a failure
+// leaves the record as it was, and but under zones crowded enough to repeat
+// readings a second mktime of that record finds it again and the reading of
+// any instant converts back to it. Under the zones
 // of one fixed offset without leap seconds the instant itself is known, so
 // every result is checked; under the others a reading that moved must have
 // moved by the difference of two of the zone's offsets. Under every zone
@@ -109,9 +109,13 @@ void check_found(const tm& request, const tm& record, time_t found, const zone_c
     FUZZ_CHECK(same_reading(reading, record));
     check_reading(record, local_rules);
 
+    // Under the crowded zones the reading may be another instant's too.
     tm again = record;
-    FUZZ_CHECK(mktime(&again) == found);
-    FUZZ_CHECK(same_reading(again, record));
+    const time_t found_again = mktime(&again);
+    if (!zone.readings_repeat) {
+        FUZZ_CHECK(found_again == found);
+        FUZZ_CHECK(same_reading(again, record));
+    }
 
     if (!moderate(request) || zone.fixed) return;
     std::int64_t moved = clock_seconds(record) - clock_seconds(request);
