@@ -69,6 +69,11 @@ bool hunt_is_vain(const zone_rules& rules, std::int64_t wanted_count, int wanted
 void publish_vain_hunt(const zone_rules& rules, char** published_names, time_t t,
                        int wanted_is_dst);
 
+// make_instant's retry between types, for a record whose search failed with
+// tm_isdst 0 or 1 under a rule set with transitions, an index in force and
+// leap corrections of 32 bits; tzname as the first search left it.
+time_t retry_between_types(const instant_search& search, tm* record);
+
 // For each flag, the first and last instants at which a type with it is in
 // force (first > last when none is): no probe outside writes that flag.
 struct flag_reach {

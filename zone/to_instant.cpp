@@ -345,7 +345,11 @@ int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside) {
     return normalize(wanted, carry_seconds, set_aside);
 }
 
-bool find_reading(const instant_search& search, const tm& wanted, found_instant* found) {
+namespace {
+
+__attribute__((always_inline)) inline bool find_reading_inline(const instant_search& search,
+                                                               const tm& wanted,
+                                                               found_instant* found) {
     tm probe;
     // Leap seconds make a reading more than a count: those rule sets take
     // the full conversion for every probe.
@@ -454,8 +458,10 @@ bool find_reading(const instant_search& search, const tm& wanted, found_instant*
     return true;
 }
 
-time_t finish_pass(const instant_search& search, const found_instant& found, int set_aside,
-                   tm* record, int* success) {
+__attribute__((always_inline)) inline time_t finish_pass_inline(const instant_search& search,
+                                                               const found_instant& found,
+                                                               int set_aside, tm* record,
+                                                               int* success) {
     time_t t = found.t;
     time_t sum = t + time_t(set_aside);
     if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
@@ -468,21 +474,58 @@ time_t finish_pass(const instant_search& search, const found_instant& found, int
     return t;
 }
 
-time_t find_instant_pass(const instant_search& search, tm* record, int* success,
-                         int carry_seconds) {
+__attribute__((always_inline)) inline time_t pass_inline(const instant_search& search, tm* record,
+                                                         int* success, int carry_seconds) {
     *success = 0;
     tm wanted = *record;
     int set_aside;
     if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
     found_instant found;
-    if (!find_reading(search, wanted, &found)) return MKTIME_FAILURE;
-    return finish_pass(search, found, set_aside, record, success);
+    if (!find_reading_inline(search, wanted, &found)) return MKTIME_FAILURE;
+    return finish_pass_inline(search, found, set_aside, record, success);
+}
+
+__attribute__((always_inline)) inline time_t find_inline(const instant_search& search, tm* record,
+                                                         int* success) {
+    time_t t = pass_inline(search, record, success, 0);
+    if (*success) return t;
+    return pass_inline(search, record, success, 1);
+}
+
+}  // namespace
+
+bool find_reading(const instant_search& search, const tm& wanted, found_instant* found) {
+    return find_reading_inline(search, wanted, found);
+}
+
+time_t finish_pass(const instant_search& search, const found_instant& found, int set_aside,
+                   tm* record, int* success) {
+    return finish_pass_inline(search, found, set_aside, record, success);
+}
+
+time_t find_instant_pass(const instant_search& search, tm* record, int* success,
+                         int carry_seconds) {
+    return pass_inline(search, record, success, carry_seconds);
 }
 
 time_t find_instant(const instant_search& search, tm* record, int* success) {
-    time_t t = find_instant_pass(search, record, success, 0);
-    if (*success) return t;
-    return find_instant_pass(search, record, success, 1);
+    return find_inline(search, record, success);
+}
+
+time_t make_instant(const instant_search& search, tm* record) {
+    const zone_rules& rules = search.rules;
+    // The retry's shortcuts hold for the records the readers build (no
+    // pass fails in its last conversion then); a record built otherwise
+    // takes every pass of the retry.
+    if (!corrections_fit_int(rules) || !index_in_force(rules)) {
+        return make_with(search, record, find_instant);
+    }
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    int success;
+    time_t t = find_instant(search, record, &success);
+    if (success || record->tm_isdst < 0) return t;
+    if (rules.transition_count == 0) return MKTIME_FAILURE;
+    return retry_between_types(search, record);
 }
 
 time_t make_instant_by(const instant_search& search, tm* record, instant_finder find) {

@@ -312,24 +312,11 @@ struct listed_types {
 
 }  // namespace
 
-time_t make_instant(const instant_search& search, tm* record) {
+time_t retry_between_types(const instant_search& search, tm* record) {
     const zone_rules& rules = search.rules;
-    // The filter's reasoning holds for the records the readers build (no
-    // pass of the retry fails in its last conversion then); a record built
-    // otherwise takes every pass.
-    if (!corrections_fit_int(rules) || !index_in_force(rules)) {
-        return make_instant_by(search, record, find_instant);
-    }
-    if (record->tm_isdst > 1) record->tm_isdst = 1;
     char** names = search.published_names;
-    char* first_writes[2] = {nullptr, nullptr};
     int success;
-    time_t t = find_instant(instant_search{rules, names != nullptr ? first_writes : nullptr}, record,
-                            &success);
-    if (success || record->tm_isdst < 0 || rules.transition_count == 0) {
-        if (names != nullptr) publish(names, first_writes);
-        return success || record->tm_isdst < 0 ? t : MKTIME_FAILURE;
-    }
+    time_t t = MKTIME_FAILURE;
 
     // Retry with the time moved by the difference between the offsets of a
     // type with the requested flag and one without, newest types first.
@@ -370,7 +357,8 @@ time_t make_instant(const instant_search& search, tm* record) {
 
     if (names != nullptr) {
         // Each pair's search again, with its writes, newest first, until
-        // both names are known; those still unknown come from the first search.
+        // both names are known; those still unknown keep what the first
+        // search wrote.
         char* retried[2] = {nullptr, nullptr};
         retry_replay replay(rules, asked);
         // A pair whose adjustment was replayed already writes nothing that
@@ -398,7 +386,6 @@ time_t make_instant(const instant_search& search, tm* record) {
                 }
             }
         }
-        publish(names, first_writes);
         publish(names, retried);
     }
     return found ? t : MKTIME_FAILURE;
