@@ -114,7 +114,9 @@ extern ZTIME_API char* tzname[2];
 // /etc/localtime) and later calls keep whatever zone is in force.
 // Unlike the internal call that localtime and mktime make, this one always
 // looks at TZ, so it also sees a TZ changed through the host's setenv.
-// It never fails: anything it cannot read selects UTC.
+// It never fails: anything it cannot read selects UTC. A TZ value of 256
+// bytes or more is never cached: every selection (so every localtime,
+// mktime, ctime) reads it afresh, file and all.
 // Thread-safe: it takes the selection lock; a TZ equal byte for byte to the
 // cached value rebuilds nothing.
 ZTIME_API void tzset();
