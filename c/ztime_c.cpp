@@ -366,3 +366,22 @@ size_t ztime_zone_batch_to_instant(const ztime_zone* zone, const ztime_tm* readi
     }
     return failed;
 }
+
+size_t ztime_zone_batch_choose_instant(const ztime_zone* zone, const ztime_tm* readings,
+                                       size_t count, ztime_civil_choice choice,
+                                       ztime_time_t* instants) {
+    if (batch_refused(zone, count, readings, instants)) return count;
+    if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) {
+        errno = EINVAL;
+        return count;
+    }
+    size_t refused = 0;
+    ztime::tm block[C_BLOCK];
+    for (size_t done = 0; done < count; done += C_BLOCK) {
+        size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
+        for (size_t i = 0; i < n; ++i) block[i] = cpp_record(readings[done + i]);
+        refused += ztime::batch_to_instant(*zone_in(zone), block, n, ztime::civil_choice(choice),
+                                           instants + done);
+    }
+    return refused;
+}

@@ -281,6 +281,14 @@ ZTIME_API size_t ztime_zone_batch_format(const ztime_zone* zone, const char* for
 ZTIME_API size_t ztime_zone_batch_to_instant(const ztime_zone* zone,
                                              const struct ztime_tm* readings, size_t count,
                                              ztime_time_t* instants);
+/* instants[i] as ztime_zone_choose_instant gives it for readings[i] under
+ * choice, 4294967295 where that gives 0; returns how many gave 0 (an
+ * element 4294967295 beyond that count is the range's last instant). An
+ * unknown choice is refused as a null array is. */
+ZTIME_API size_t ztime_zone_batch_choose_instant(const ztime_zone* zone,
+                                                 const struct ztime_tm* readings, size_t count,
+                                                 ztime_civil_choice choice,
+                                                 ztime_time_t* instants);
 
 /* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
 

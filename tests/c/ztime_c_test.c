@@ -339,6 +339,36 @@ static void batch_calls(void) {
         CHECK(lengths[i] == 19 && strncmp(text + 20 * i, reading_of(&zone, instants[i]), 19) == 0);
         CHECK(back[i] == instants[i]);
     }
+    /* Under each choice: the one-at-a-time answers for the spring gap's
+     * 02:30, the autumn fold's 02:30 and the readings above. */
+    records[0].tm_year = records[1].tm_year = 2025 - 1900;
+    records[0].tm_mon = 2;
+    records[0].tm_mday = 30;
+    records[1].tm_mon = 9;
+    records[1].tm_mday = 26;
+    records[0].tm_hour = records[1].tm_hour = 2;
+    records[0].tm_min = records[1].tm_min = 30;
+    for (i = 0; i < 4; ++i) {
+        size_t k;
+        size_t refused = 0;
+        const ztime_civil_choice choice = (ztime_civil_choice)i;
+        const size_t returned = ztime_zone_batch_choose_instant(&zone, records, 300, choice, back);
+        for (k = 0; k < 300; ++k) {
+            ztime_time_t one = 0;
+            if (ztime_zone_choose_instant(&zone, &records[k], choice, &one) != 1) {
+                one = ZTIME_FAILURE;
+                ++refused;
+            }
+            CHECK(back[k] == one);
+        }
+        CHECK(returned == refused && refused == (choice == ZTIME_CHOOSE_REJECT ? 2u : 0u));
+    }
+    CHECK(back[2] == instants[2]);
+    errno = 0;
+    back[0] = 7;
+    CHECK(ztime_zone_batch_choose_instant(&zone, records, 1, (ztime_civil_choice)9, back) == 1);
+    CHECK(errno == EINVAL && back[0] == 7);
+    CHECK(ztime_zone_batch_choose_instant(NULL, records, 1, ZTIME_CHOOSE_LATER, back) == 1);
     CHECK(ztime_zone_batch_to_local(NULL, instants, 1, records) == 1);
     CHECK(ztime_zone_batch_to_local_fields(&zone, NULL, 1, fields) == 1);
 }
