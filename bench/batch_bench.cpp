@@ -250,6 +250,33 @@ void batch_to_instant_ztime_loop(benchmark::State& state) {
     count_instants(state, in.readings.size(), sizeof(ztime::time_t));
 }
 
+// The civil lookup's answers, a fold taking the earlier instant and a gap
+// moving forward: what cctz's lookup(...).pre gives.
+void batch_to_instant_choice_ztime(benchmark::State& state) {
+    const batch_inputs& in = inputs_for(std::size_t(state.range(0)), int(state.range(1)));
+    std::vector<ztime::time_t> out(in.readings.size());
+    for (auto _ : state) {
+        ztime::batch_to_instant(batch_zone(), in.readings.data(), in.readings.size(),
+                                ztime::civil_choice::compatible, out.data());
+        benchmark::ClobberMemory();
+    }
+    count_instants(state, in.readings.size(), sizeof(ztime::time_t));
+}
+
+void batch_to_instant_choice_ztime_loop(benchmark::State& state) {
+    const batch_inputs& in = inputs_for(std::size_t(state.range(0)), int(state.range(1)));
+    std::vector<ztime::time_t> out(in.readings.size());
+    const ztime::zone& zone = batch_zone();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < in.readings.size(); ++i) {
+            out[i] = zone.to_instant(in.readings[i], ztime::civil_choice::compatible)
+                         .value_or(ztime::FAILURE_INSTANT);
+        }
+        benchmark::ClobberMemory();
+    }
+    count_instants(state, in.readings.size(), sizeof(ztime::time_t));
+}
+
 #if ZTIME_BENCH_CCTZ
 void batch_to_instant_cctz_loop(benchmark::State& state) {
     const batch_inputs& in = inputs_for(std::size_t(state.range(0)), int(state.range(1)));
@@ -315,6 +342,8 @@ BENCHMARK(batch_format_cctz_loop)->Apply(sizes_and_inputs);
 #endif
 BENCHMARK(batch_to_instant_ztime)->Apply(sizes_and_inputs);
 BENCHMARK(batch_to_instant_ztime_loop)->Apply(sizes_and_inputs);
+BENCHMARK(batch_to_instant_choice_ztime)->Apply(sizes_and_inputs);
+BENCHMARK(batch_to_instant_choice_ztime_loop)->Apply(sizes_and_inputs);
 #if ZTIME_BENCH_CCTZ
 BENCHMARK(batch_to_instant_cctz_loop)->Apply(sizes_and_inputs);
 #endif

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "c/zone_mark.h"
 #include "ztime/ztime.h"
 
 namespace {
@@ -24,7 +25,31 @@ const ztime::zone* zone_in(const ztime_zone* zone) {
 }
 
 // A load starts from a fresh zone, so the storage needs no ztime_zone_init.
-ztime::zone* fresh_zone(ztime_zone* zone) { return new (zone->private_storage.bytes) ztime::zone(); }
+ztime::zone* fresh_zone(ztime_zone* zone) {
+    ztime::zone* value = new (zone->private_storage.bytes) ztime::zone();
+    ztime::c_interface::mark_zone(zone);
+    return value;
+}
+
+// A zone to convert under: one that an initialisation or a load marked.
+bool usable(const ztime_zone* zone) {
+    return zone != nullptr && ztime::c_interface::zone_marked(zone);
+}
+
+template <class Result>
+Result* refuse_null() {
+    errno = EINVAL;
+    return nullptr;
+}
+
+// A status as the caller's int holds it: C lets it be any value, which a
+// load of the enumeration type itself would not allow.
+ztime::zone_status status_held(const ztime_zone_status& status) {
+    static_assert(sizeof(ztime_zone_status) == sizeof(int), "a C enumeration is an int");
+    int value;
+    std::memcpy(&value, &status, sizeof value);
+    return ztime::zone_status(value);
+}
 
 ztime_zone_result c_result(const ztime::zone_result& result) {
     ztime_zone_result copy{ztime_zone_status(result.status), result.position, result.check,
@@ -35,8 +60,8 @@ ztime_zone_result c_result(const ztime::zone_result& result) {
 }
 
 ztime::zone_result cpp_result(const ztime_zone_result& result) {
-    ztime::zone_result copy{ztime::zone_status(result.status), result.position, result.check,
-                            ztime::zone_status(result.file_status), result.file_position,
+    ztime::zone_result copy{status_held(result.status), result.position, result.check,
+                            status_held(result.file_status), result.file_position,
                             result.file_check, {}};
     std::memcpy(copy.path, result.path, sizeof copy.path);
     copy.path[sizeof copy.path - 1] = '\0';
@@ -123,7 +148,7 @@ ztime_zone_result ztime_zone_load_file_in(ztime_zone* zone, const char* name_or_
 }
 
 const char* ztime_zone_name(const ztime_zone* zone) {
-    if (zone == nullptr) {
+    if (!usable(zone)) {
         errno = EINVAL;
         return nullptr;
     }
@@ -136,7 +161,7 @@ size_t ztime_local_zone_name(char* buffer, size_t size) {
 
 int ztime_zone_lookup(const ztime_zone* zone, const ztime_tm* reading,
                       ztime_civil_lookup* result) {
-    if (zone == nullptr || reading == nullptr || result == nullptr) return null_argument();
+    if (!usable(zone) || reading == nullptr || result == nullptr) return null_argument();
     ztime::civil_lookup found = zone_in(zone)->lookup(cpp_record(*reading));
     *result = ztime_civil_lookup{ztime_civil_kind(found.kind), found.pre, found.trans, found.post,
                                  c_type(found.before), c_type(found.after)};
@@ -145,7 +170,7 @@ int ztime_zone_lookup(const ztime_zone* zone, const ztime_tm* reading,
 
 int ztime_zone_choose_instant(const ztime_zone* zone, const ztime_tm* reading,
                               ztime_civil_choice choice, ztime_time_t* instant) {
-    if (zone == nullptr || reading == nullptr || instant == nullptr) return null_argument();
+    if (!usable(zone) || reading == nullptr || instant == nullptr) return null_argument();
     if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) return null_argument();
     std::optional<ztime::time_t> found =
         zone_in(zone)->to_instant(cpp_record(*reading), ztime::civil_choice(choice));
@@ -156,18 +181,18 @@ int ztime_zone_choose_instant(const ztime_zone* zone, const ztime_tm* reading,
 
 int ztime_zone_next_transition(const ztime_zone* zone, ztime_time_t instant,
                                ztime_zone_transition* result) {
-    if (zone == nullptr || result == nullptr) return null_argument();
+    if (!usable(zone) || result == nullptr) return null_argument();
     return c_transition(zone_in(zone)->next_transition(instant), result);
 }
 
 int ztime_zone_previous_transition(const ztime_zone* zone, ztime_time_t instant,
                                    ztime_zone_transition* result) {
-    if (zone == nullptr || result == nullptr) return null_argument();
+    if (!usable(zone) || result == nullptr) return null_argument();
     return c_transition(zone_in(zone)->previous_transition(instant), result);
 }
 
 ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztime_tm* result) {
-    if (zone == nullptr || result == nullptr) {
+    if (!usable(zone) || result == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
@@ -177,7 +202,7 @@ ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztim
 }
 
 ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, ztime_tm* record) {
-    if (zone == nullptr || record == nullptr) {
+    if (!usable(zone) || record == nullptr) {
         errno = EINVAL;
         return ZTIME_FAILURE;
     }
@@ -189,7 +214,7 @@ ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, ztime_tm* record) {
 
 size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, const char* format,
                          const ztime_tm* record) {
-    if (zone == nullptr || record == nullptr) {
+    if (!usable(zone) || record == nullptr) {
         if (size != 0) errno = EINVAL;
         return 0;
     }
@@ -198,35 +223,34 @@ size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, cons
 }
 
 size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size) {
-    ztime_zone_result described =
-        result != nullptr ? *result
-                          : ztime_zone_result{ZTIME_ZONE_OK, 0, 0, ZTIME_ZONE_OK, 0, 0, {}};
-    return ztime::describe(cpp_result(described), buffer, size);
+    if (result == nullptr) return ztime::describe(ztime::zone_result{}, buffer, size);
+    return ztime::describe(cpp_result(*result), buffer, size);
 }
 
 void ztime_tzset(void) { ztime::tzset(); }
 
+// The C++ functions refuse a null pointer with EINVAL; so do these.
 ztime_tm* ztime_localtime(const ztime_time_t* instant) {
-    if (instant == nullptr) return nullptr;
+    if (instant == nullptr) return refuse_null<ztime_tm>();
     const ztime::tm* record = ztime::localtime(instant);
     return record != nullptr ? copy_out(*record, &localtime_copy) : nullptr;
 }
 
 ztime_tm* ztime_localtime_r(const ztime_time_t* instant, ztime_tm* result) {
-    if (instant == nullptr || result == nullptr) return nullptr;
+    if (instant == nullptr || result == nullptr) return refuse_null<ztime_tm>();
     ztime::tm record{};
     if (ztime::localtime_r(instant, &record) == nullptr) return nullptr;
     return copy_out(record, result);
 }
 
 ztime_tm* ztime_gmtime(const ztime_time_t* instant) {
-    if (instant == nullptr) return nullptr;
+    if (instant == nullptr) return refuse_null<ztime_tm>();
     const ztime::tm* record = ztime::gmtime(instant);
     return record != nullptr ? copy_out(*record, &gmtime_copy) : nullptr;
 }
 
 ztime_tm* ztime_gmtime_r(const ztime_time_t* instant, ztime_tm* result) {
-    if (instant == nullptr || result == nullptr) return nullptr;
+    if (instant == nullptr || result == nullptr) return refuse_null<ztime_tm>();
     ztime::tm record{};
     if (ztime::gmtime_r(instant, &record) == nullptr) return nullptr;
     return copy_out(record, result);
@@ -253,18 +277,14 @@ char* ztime_asctime(const ztime_tm* record) {
 }
 
 char* ztime_asctime_r(const ztime_tm* record, char* buffer) {
-    if (record == nullptr || buffer == nullptr) return nullptr;
+    if (record == nullptr || buffer == nullptr) return refuse_null<char>();
     ztime::tm shown = cpp_record(*record);
     return ztime::asctime_r(&shown, buffer);
 }
 
-char* ztime_ctime(const ztime_time_t* instant) {
-    return instant != nullptr ? ztime::ctime(instant) : nullptr;
-}
+char* ztime_ctime(const ztime_time_t* instant) { return ztime::ctime(instant); }
 
-char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) {
-    return instant != nullptr && buffer != nullptr ? ztime::ctime_r(instant, buffer) : nullptr;
-}
+char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) { return ztime::ctime_r(instant, buffer); }
 
 const char* ztime_tzname(int is_dst) {
     return __atomic_load_n(&ztime::tzname[is_dst != 0 ? 1 : 0], __ATOMIC_RELAXED);
@@ -290,7 +310,7 @@ static_assert(sizeof(ztime_local_fields) == sizeof(ztime::local_fields) &&
 constexpr size_t C_BLOCK = 256;
 
 bool batch_refused(const ztime_zone* zone, size_t count, const void* input, const void* output) {
-    if (zone != nullptr && (count == 0 || (input != nullptr && output != nullptr))) return false;
+    if (usable(zone) && (count == 0 || (input != nullptr && output != nullptr))) return false;
     errno = EINVAL;
     return true;
 }
@@ -327,7 +347,7 @@ size_t ztime_zone_batch_to_local_fields(const ztime_zone* zone, const ztime_time
 size_t ztime_zone_batch_format(const ztime_zone* zone, const char* format,
                                const ztime_time_t* instants, size_t count, char* buffer,
                                size_t stride, size_t* lengths) {
-    if (zone == nullptr) {
+    if (!usable(zone)) {
         if (count != 0) errno = EINVAL;
         return count;
     }
@@ -345,4 +365,23 @@ size_t ztime_zone_batch_to_instant(const ztime_zone* zone, const ztime_tm* readi
         failed += ztime::batch_to_instant(*zone_in(zone), block, n, instants + done);
     }
     return failed;
+}
+
+size_t ztime_zone_batch_choose_instant(const ztime_zone* zone, const ztime_tm* readings,
+                                       size_t count, ztime_civil_choice choice,
+                                       ztime_time_t* instants) {
+    if (batch_refused(zone, count, readings, instants)) return count;
+    if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) {
+        errno = EINVAL;
+        return count;
+    }
+    size_t refused = 0;
+    ztime::tm block[C_BLOCK];
+    for (size_t done = 0; done < count; done += C_BLOCK) {
+        size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
+        for (size_t i = 0; i < n; ++i) block[i] = cpp_record(readings[done + i]);
+        refused += ztime::batch_to_instant(*zone_in(zone), block, n, ztime::civil_choice(choice),
+                                           instants + done);
+    }
+    return refused;
 }

@@ -1,15 +1,15 @@
 // Zones as arguments: the names a user can give (ztime zones), the zones
 // among a subcommand's arguments, "did you mean" for a name that is none,
 // and a subcommand run once for each zone given.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/cli.h"
@@ -29,7 +29,7 @@ bool is_skipped(const std::string& relative) {
            relative == "localtime";
 }
 
-bool begins_with_tzif(const std::filesystem::path& path) {
+bool begins_with_tzif(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     char magic[4] = {};
@@ -39,23 +39,37 @@ bool begins_with_tzif(const std::filesystem::path& path) {
     return zone;
 }
 
-void add_directory_zones(const std::string& directory, std::vector<std::string>* names) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(
-        directory.empty() ? "/" : directory, fs::directory_options::skip_permission_denied, error);
-    if (error) return;
-    for (fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
-        if (error) break;
-        std::string relative = walk->path().lexically_relative(directory.empty() ? "/" : directory);
-        if (walk.depth() == 0 && is_skipped(relative)) {
-            if (walk->is_directory(error)) walk.disable_recursion_pending();
+// The zone files below path, named from the directory's top (prefix ends in
+// '/' or is empty). A link to a directory is not followed (no loops); a
+// link to a zone file is a zone. dirent rather than <filesystem>, which
+// WebAssembly's C++ library lacks.
+void walk_zones(const std::string& path, const std::string& prefix, int depth,
+                std::vector<std::string>* names) {
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr) return;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string relative = prefix + name;
+        if (depth == 0 && is_skipped(relative)) continue;
+        const std::string full = path + "/" + name;
+        struct stat link_status;
+        if (lstat(full.c_str(), &link_status) != 0) continue;
+        if (S_ISDIR(link_status.st_mode)) {
+            walk_zones(full, relative + "/", depth + 1, names);
             continue;
         }
-        if (walk->is_regular_file(error) && begins_with_tzif(walk->path())) {
+        struct stat status;
+        if (stat(full.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            begins_with_tzif(full)) {
             names->push_back(relative);
         }
     }
+    closedir(directory);
+}
+
+void add_directory_zones(const std::string& directory, std::vector<std::string>* names) {
+    walk_zones(directory.empty() ? "/" : directory, "", 0, names);
 }
 
 std::string lower(const std::string& text) {

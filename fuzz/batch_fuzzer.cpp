@@ -8,10 +8,13 @@
 // transition count byte, per transition a uint32 time and a type byte, an
 // order byte (bit 0: sort them), leap count byte, per leap a uint32 time
 // and an int32 correction), an instants byte (0 as given, 1 sorted, 2 a
-// base and byte steps), then the instants.
+// base and byte steps), then the instants. Their readings go back to
+// instants, as given and then moved (into gaps and folds, fields out of
+// range), under mktime's rules and each civil choice.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,17 @@ bool same_reading(const tm& a, const tm& b) {
            a.tm_mday == b.tm_mday && a.tm_mon == b.tm_mon && a.tm_year == b.tm_year &&
            a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst &&
            a.tm_zone_name == b.tm_zone_name && a.tm_utc_offset == b.tm_utc_offset;
+}
+
+// A reading's fields carried into range by plain calendar arithmetic (its
+// daylight flag kept), where they stand for an instant of the range.
+tm utc_reading(const tm& reading) {
+    static const zone utc;
+    tm carried = reading;
+    const std::optional<time_t> count = utc.to_instant(reading, civil_choice::compatible);
+    if (count) utc.to_local(*count, &carried);
+    carried.tm_isdst = reading.tm_isdst;
+    return carried;
 }
 
 // A rule set that keeps the record's invariants but for the order of the
@@ -171,6 +185,35 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < count; ++i) {
         tm copy = readings[i];
         FUZZ_CHECK(back[i] == value.to_instant(&copy));
+    }
+
+    // Under each choice, the readings moved by up to two hours either way
+    // (into gaps and folds) and every fourth one's fields out of range by
+    // the instant's bits.
+    for (std::size_t i = 0; i < count; ++i) {
+        const int shift = int(instants[i] % 14401) - 7200;
+        if (i % 4 == 3) {
+            readings[i].tm_sec += int(std::int16_t(instants[i]));
+            readings[i].tm_mon += int(std::int8_t(instants[i] >> 16));
+            readings[i].tm_mday += int(std::int8_t(instants[i] >> 24));
+        } else if (i % 2 == 1) {
+            readings[i].tm_sec += shift;
+            // Brought back into range as a reading of its own.
+            readings[i] = utc_reading(readings[i]);
+        }
+    }
+    // 4 is no choice: nothing for every reading.
+    for (int way = 0; way <= 4; ++way) {
+        const civil_choice taken = civil_choice(way);
+        const std::size_t refused =
+            batch_to_instant(value, readings.data(), count, taken, back.data());
+        std::size_t expected_refused = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::optional<time_t> one = value.to_instant(readings[i], taken);
+            expected_refused += one ? 0 : 1;
+            FUZZ_CHECK(back[i] == one.value_or(FAILURE_INSTANT));
+        }
+        FUZZ_CHECK(refused == expected_refused);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>  // setenv
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,6 +92,31 @@ tzif_description many_types() {
     return zone;
 }
 
+// Many types of distinct offsets a few seconds to hours apart, both flags,
+// transitions crowded into two days and spread over the range, and leap
+// records that correct nothing or a few seconds at a time: mktime's retry
+// between types and its daylight hunt over many pairs, against the literal
+// search (kept to 24 types, 128 pairs of flags, as the literal search costs
+// the fourth power).
+tzif_description crowded_types(bool correcting) {
+    tzif_description zone;
+    zone.version = '2';
+    for (int t = 0; t < 24; ++t) {
+        zone.types.push_back({(t * 7919) % 20000 - 10000 + t, t % 3 == 1 ? 1 : 0, ""});
+    }
+    for (int k = 0; k < 120; ++k) {
+        const std::int64_t when = k < 80 ? 1362898800 + k * 2161 : std::int64_t(k - 79) * 100000000;
+        zone.transitions.push_back({when, (k * 13) % 24});
+    }
+    std::sort(zone.transitions.begin(), zone.transitions.end(),
+              [](const auto& a, const auto& b) { return a.time < b.time; });
+    for (int k = 0; k < 20; ++k) {
+        zone.leaps.push_back({78796800 + std::int64_t(k) * 31536000 + (k % 3) * 86400,
+                              correcting ? k + 1 : 0});
+    }
+    return zone;
+}
+
 // The one abbreviation publication never cuts, and a second type whose
 // abbreviation begins inside it and is cut.
 tzif_description exempt_abbrev() {
@@ -154,6 +180,8 @@ std::vector<fixture_zone> fixture_zones() {
         {"Fix/South", southern()},
         {"Fix/V1", version_1()},
         {"Fix/Many", many_types()},
+        {"Fix/Crowded", crowded_types(false)},
+        {"Fix/Crowded_leaps", crowded_types(true)},
         {"Fix/Exempt", exempt_abbrev()},
         {"Fix/Unclean", unclean_abbrevs()},
     };

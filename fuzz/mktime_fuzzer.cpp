@@ -3,14 +3,18 @@
 // Input: zone byte, nine int32 (the fields in their order), then a uint32
 // instant for the round trip.
 //
-// Under every zone: a found instant reads as the rewritten record, a second
-// mktime of that record finds it again, a failure leaves the record as it
-// was, and the reading of any instant converts back to it. Under the zones
+// Under every zone: a found instant reads as the rewritten record, a failure
+// leaves the record as it was, and but under zones crowded enough to repeat
+// readings a second mktime of that record finds it again and the reading of
+// any instant converts back to it. Under the zones
 // of one fixed offset without leap seconds the instant itself is known, so
 // every result is checked; under the others a reading that moved must have
 // moved by the difference of two of the zone's offsets. Under every zone
 // the search gives what the literal bisection it stands in for gives: the
-// instant, every field and tzname.
+// instant, every field and tzname; two zones with many types of distinct
+// offsets, crowded transitions and leap records (correcting nothing, or
+// seconds) take the retry between types and the daylight hunt past the
+// pairs whose outcome the search knows without trying them.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,6 +33,9 @@ struct zone_choice {
     const char* setting;
     bool fixed;      // one offset, no leap seconds
     int utc_offset;  // when fixed
+    // Transitions so crowded that one reading (flag included) may come from
+    // two instants, and readings fall back between them.
+    bool readings_repeat = false;
 };
 
 const zone_choice ZONES[] = {
@@ -44,6 +51,8 @@ const zone_choice ZONES[] = {
     {"TZ=:Fix/V1", false, 0},
     {"TZ=:GMT", false, 0},
     {"TZ=:Fix/Unclean", false, 0},
+    {"TZ=:Fix/Crowded", false, 0, true},
+    {"TZ=:Fix/Crowded_leaps", false, 0, true},
 };
 constexpr int ZONE_COUNT = sizeof ZONES / sizeof ZONES[0];
 
@@ -100,9 +109,13 @@ void check_found(const tm& request, const tm& record, time_t found, const zone_c
     FUZZ_CHECK(same_reading(reading, record));
     check_reading(record, local_rules);
 
+    // Under the crowded zones the reading may be another instant's too.
     tm again = record;
-    FUZZ_CHECK(mktime(&again) == found);
-    FUZZ_CHECK(same_reading(again, record));
+    const time_t found_again = mktime(&again);
+    if (!zone.readings_repeat) {
+        FUZZ_CHECK(found_again == found);
+        FUZZ_CHECK(same_reading(again, record));
+    }
 
     if (!moderate(request) || zone.fixed) return;
     std::int64_t moved = clock_seconds(record) - clock_seconds(request);
@@ -170,10 +183,13 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     }
     if (zone.fixed) check_fixed_zone(request, record, found, zone);
 
-    // Every reading converts back to its instant.
+    // Every reading converts back to its instant (under the crowded zones
+    // the bisection may take another instant's reading, or miss it, as the
+    // literal search does).
     tm reading;
     FUZZ_CHECK(localtime_r(&round_trip, &reading) == &reading);
-    FUZZ_CHECK(mktime(&reading) == round_trip);
+    const time_t back = mktime(&reading);
+    if (!zone.readings_repeat) FUZZ_CHECK(back == round_trip);
 }
 
 }  // namespace ztime::fuzz

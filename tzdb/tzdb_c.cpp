@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <new>
 
+#include "c/zone_mark.h"
 #include "ztime/tzdb.h"
 #include "ztime/ztime_c.h"
 
@@ -13,6 +14,7 @@ ztime_zone_result ztime_zone_load_embedded(ztime_zone* zone, const char* name) {
         return ztime_zone_result{ZTIME_ZONE_NOT_FOUND, 0, 0, ZTIME_ZONE_NOT_FOUND, 0, 0, {}};
     }
     ztime::zone* value = new (zone->private_storage.bytes) ztime::zone();
+    ztime::c_interface::mark_zone(zone);
     ztime::zone_result result = ztime::load_embedded_zone(*value, name);
     return ztime_zone_result{ztime_zone_status(result.status), result.position, result.check,
                              ztime_zone_status(result.file_status), 0, 0, {}};

@@ -29,22 +29,7 @@ civil_lookup zone::lookup(const tm& reading) const {
 }
 
 std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
-    civil_lookup found = lookup(reading);
-    std::int64_t seconds = found.pre;
-    // A value outside the enumeration chooses nothing.
-    if (int(choice) < 0 || int(choice) > int(civil_choice::reject)) return std::nullopt;
-    if (found.kind != civil_kind::unique) {
-        // In a gap pre is the later instant and post the earlier; in a fold
-        // the other way round.
-        bool gap = found.kind == civil_kind::skipped;
-        switch (choice) {
-            case civil_choice::compatible: seconds = found.pre; break;
-            case civil_choice::earlier: seconds = gap ? found.post : found.pre; break;
-            case civil_choice::later: seconds = gap ? found.pre : found.post; break;
-            case civil_choice::reject: return std::nullopt;
-        }
-    }
-    return instant_from_seconds(seconds);
+    return chosen_instant(look_up_civil(rules_of(*this), civil_seconds(reading)), choice);
 }
 
 std::optional<zone_transition> zone::next_transition(time_t instant) const {

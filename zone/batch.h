@@ -135,6 +135,11 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
 std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, std::size_t count,
                                  time_t* instants);
 
+// Each reading's instant as the civil lookup and choice give it, or
+// FAILURE_INSTANT where they give none; how many gave none.
+std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readings,
+                                        std::size_t count, civil_choice choice, time_t* instants);
+
 }  // namespace ztime
 
 #endif  // ZTIME_ZONE_BATCH_H

@@ -7,13 +7,13 @@
 // transition near it, a daylight flag the type lacks, leap records, the
 // last instant) takes mktime's own search on a copy.
 //
-// A choice between the two instants of a repeated reading, or the instant
-// for a skipped one, would take this loop's shape: the same fast answer
-// where the reading is unambiguous, the civil lookup with the choice
-// for the rest in place of make_instant.
+// The civil lookup's answers under a choice take the same loop: the same
+// fast answer where the reading is unambiguous, the civil lookup with the
+// choice for the rest in place of make_instant.
 #include <cstdint>
 
 #include "zone/batch.h"
+#include "zone/civil_lookup.h"
 #include "zone/conversions.h"
 
 namespace ztime {
@@ -73,45 +73,71 @@ std::int64_t type_over(const type_lookup& lookup, time_t first, time_t last) {
                         (std::uint32_t(type.utc_offset) + OFFSET_LIFT));
 }
 
-// The instant of a reading with a single one found from the counts, or
-// MKTIME_FAILURE when make_instant must decide (it may find that same
-// value).
-time_t sole_instant(const type_lookup& lookup, const tm& reading) {
-    const unsigned year = unsigned(reading.tm_year + 1900 - FIRST_YEAR);
+// The seconds from 1970 of a reading whose fields all lie in their ranges
+// (second 59 at most), from the table; false for any other reading.
+bool table_count(const tm& reading, std::int64_t* count) {
+    // Unsigned: a tm_year near INT_MAX wraps below the table, never overflows.
+    const unsigned year = unsigned(reading.tm_year) + unsigned(1900 - FIRST_YEAR);
     const unsigned month = unsigned(reading.tm_mon);
     if (unsigned(reading.tm_sec) > 59 || unsigned(reading.tm_min) > 59 ||
         unsigned(reading.tm_hour) > 23 || month > 11 || year >= unsigned(YEAR_COUNT) ||
         reading.tm_mday < 1 || reading.tm_mday > month_starts.lengths[year][month]) {
-        return MKTIME_FAILURE;
+        return false;
     }
-    const std::int64_t count =
+    *count =
         std::int64_t(month_starts.days[year][month] + reading.tm_mday - 1) * SECONDS_PER_DAY +
         reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
-    // Every instant that could read so lies in [first, last].
+    return true;
+}
+
+// The words of the one type in force over every instant that could read
+// count (those in [count - max_offset, count - min_offset]), or -1 when a
+// transition lies there or the window reaches either end of the range.
+std::int64_t words_around(const type_lookup& lookup, std::int64_t count) {
     const zone_rules& rules = *lookup.rules;
     const std::int64_t first = count - rules.index.max_offset;
     const std::int64_t last = count - rules.index.min_offset;
-    if (first < 1 || last >= LAST_INSTANT) return MKTIME_FAILURE;
-    const std::int64_t words = type_over(lookup, time_t(first), time_t(last));
+    if (first < 1 || last >= LAST_INSTANT) return -1;
+    return type_over(lookup, time_t(first), time_t(last));
+}
+
+std::int64_t offset_of_words(std::int64_t words) {
+    return std::int64_t(int(std::uint32_t(words) - OFFSET_LIFT));
+}
+
+// The instant of a reading with a single one found from the counts, or
+// MKTIME_FAILURE when make_instant must decide (it may find that same
+// value).
+time_t sole_instant(const type_lookup& lookup, const tm& reading) {
+    std::int64_t count = 0;
+    if (!table_count(reading, &count)) return MKTIME_FAILURE;
+    const std::int64_t words = words_around(lookup, count);
     if (words < 0) return MKTIME_FAILURE;
     const int is_dst = int(words >> 56 & 1);
     if (reading.tm_isdst >= 0 && (reading.tm_isdst > 0 ? 1 : 0) != is_dst) return MKTIME_FAILURE;
-    const int offset = int(std::uint32_t(words) - OFFSET_LIFT);
-    return time_t(count - offset);
+    return time_t(count - offset_of_words(words));
+}
+
+// Whether the window test stands for the rule set: readings are counts
+// only without leap records, and offsets past the lift's range take the
+// search.
+bool counted_readings(const zone_rules& rules) {
+    return fits_block_pass(rules) && index_in_force(rules);
+}
+
+// The window test looks at transitions, not types: the table by
+// transition, never the one by bucket.
+void prepare_window_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup) {
+    prepare_type_lookup(rules, count < BUCKETED_CALL ? count : BUCKETED_CALL - 1, lookup);
 }
 
 }  // namespace
 
 std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, std::size_t count,
                                  time_t* instants) {
-    // The counts stand for readings only without leap records; offsets
-    // past the lift's range take the search.
-    const bool counted = fits_block_pass(rules) && index_in_force(rules);
+    const bool counted = counted_readings(rules);
     type_lookup lookup;
-    // The window test looks at transitions, not types: the table by
-    // transition, never the one by bucket.
-    if (counted)
-        prepare_type_lookup(rules, count < BUCKETED_CALL ? count : BUCKETED_CALL - 1, &lookup);
+    if (counted) prepare_window_lookup(rules, count, &lookup);
     std::size_t failed = 0;
     for (std::size_t i = 0; i < count; ++i) {
         time_t t = counted ? sole_instant(lookup, readings[i]) : MKTIME_FAILURE;
@@ -123,6 +149,35 @@ std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, st
         failed += t == MKTIME_FAILURE ? 1 : 0;
     }
     return failed;
+}
+
+// The civil lookup carries fields out of range by plain calendar
+// arithmetic and never reads the daylight flag: the window test takes the
+// reading's count however it was found, and a reading with no transition
+// near it is unique, the count less the offset in force, as the lookup
+// finds it (it walks the same window and meets no transition there). Every
+// other reading goes to the lookup and the choice.
+std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readings,
+                                        std::size_t count, civil_choice choice,
+                                        time_t* instants) {
+    const bool counted = counted_readings(rules);
+    type_lookup lookup;
+    if (counted) prepare_window_lookup(rules, count, &lookup);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t local_seconds = 0;
+        if (!table_count(readings[i], &local_seconds)) local_seconds = civil_seconds(readings[i]);
+        const std::int64_t words = counted ? words_around(lookup, local_seconds) : -1;
+        if (words >= 0) {
+            instants[i] = time_t(local_seconds - offset_of_words(words));
+            continue;
+        }
+        const std::optional<time_t> chosen =
+            chosen_instant(look_up_civil(rules, local_seconds), choice);
+        instants[i] = chosen ? *chosen : FAILURE_INSTANT;
+        refused += chosen ? 0 : 1;
+    }
+    return refused;
 }
 
 }  // namespace ztime

@@ -181,6 +181,23 @@ civil_answer look_up_civil(const zone_rules& rules, std::int64_t local_seconds) 
     return answer;
 }
 
+std::optional<time_t> chosen_instant(const civil_answer& answer, civil_choice choice) {
+    if (int(choice) < 0 || int(choice) > int(civil_choice::reject)) return std::nullopt;
+    std::int64_t seconds = answer.pre;
+    if (answer.kind != civil_answer_kind::unique) {
+        // In a gap pre is the later instant and post the earlier; in a fold
+        // the other way round.
+        const bool gap = answer.kind == civil_answer_kind::skipped;
+        switch (choice) {
+            case civil_choice::compatible: seconds = answer.pre; break;
+            case civil_choice::earlier: seconds = gap ? answer.post : answer.pre; break;
+            case civil_choice::later: seconds = gap ? answer.pre : answer.post; break;
+            case civil_choice::reject: return std::nullopt;
+        }
+    }
+    return instant_from_seconds(seconds);
+}
+
 int next_transition(const zone_rules& rules, time_t instant, transition_answer* found) {
     for (int k = count_through(rules, instant); k < rules.transition_count; ++k) {
         if (!is_transition(rules, k)) continue;

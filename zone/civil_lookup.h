@@ -14,6 +14,7 @@
 #define ZTIME_ZONE_CIVIL_LOOKUP_H
 
 #include <cstdint>
+#include <optional>
 
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
@@ -44,6 +45,11 @@ std::int64_t civil_seconds(const tm& reading);
 
 // The answers of a local reading given as civil_seconds.
 civil_answer look_up_civil(const zone_rules& rules, std::int64_t local_seconds);
+
+// The instant choice takes of an answer: nothing when it rejects the
+// reading, the instant lies outside the range, or choice is none of
+// civil_choice's values.
+std::optional<time_t> chosen_instant(const civil_answer& answer, civil_choice choice);
 
 struct transition_answer {
     time_t instant;

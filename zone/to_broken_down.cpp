@@ -4,6 +4,7 @@
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/leap_seconds.h"
 #include "zone/transition_index.h"
 
 namespace ztime {
@@ -20,14 +21,8 @@ std::int64_t floor_divide(std::int64_t numerator, std::int64_t denominator) {
     return numerator % denominator < 0 ? quotient - 1 : quotient;
 }
 
-struct leap_second_state {
-    std::int64_t correction;
-    int hit;  // the second 60, 61, ... of an inserted run, less 59
-};
+}  // namespace
 
-// The newest leap record at or before the instant gives the correction; on
-// the instant of an inserted second (or a run of them) the reading shows
-// second 60, 61, ...
 leap_second_state find_leap_second(time_t instant, const zone_rules& rules) {
     leap_second_state state{0, 0};
     for (int i = rules.leap_count - 1; i >= 0; --i) {
@@ -47,8 +42,6 @@ leap_second_state find_leap_second(time_t instant, const zone_rules& rules) {
     }
     return state;
 }
-
-}  // namespace
 
 int leap_days_through(int year) {
     if (year < 0) return -(leap_days_through(-(year + 1)) + 1);

@@ -4,9 +4,13 @@
 // around it rise through it, that instant is the answer and is found from
 // the transitions near it; otherwise the bisection is run.
 #include <climits>
+#include <cstdint>
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/instant_passes.h"
+#include "zone/leap_seconds.h"
+#include "zone/sole_match.h"
 #include "zone/transition_index.h"
 
 namespace ztime {
@@ -38,35 +42,6 @@ tm* local_reading(const instant_search& search, time_t t, tm* result) {
     return reading_under(search, t, type_index_at(search.rules, t), result);
 }
 
-// Seconds from 1970-01-01 00:00:00 to a reading whose fields are in range
-// (month 0-11, day within the month, hour 0-23, minute and second 0-59).
-// For such readings the order of the counts is the order in which
-// compare_broken_down ranks them.
-std::int64_t reading_count(const tm& reading) {
-    std::int64_t days = calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900,
-                                                  reading.tm_mon, reading.tm_mday);
-    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
-}
-
-// The type in force at an instant and the instants that share it: those
-// between the transitions around it.
-struct type_span {
-    std::uint64_t start;
-    std::uint64_t end;  // one past the last
-    int type_index;
-};
-
-// For a rule set whose index is in force.
-type_span span_at(const zone_rules& rules, time_t t) {
-    const int through = transitions_through(rules, t);
-    const time_t* times = rules.transition_times;
-    type_span span;
-    span.start = through == 0 ? 0 : times[through - 1];
-    span.end = through == rules.transition_count ? INSTANT_COUNT : times[through];
-    span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
-    return span;
-}
-
 // The bisection's probe for a rule set without leap records. The local
 // reading of t is the calendar reading of t + offset, so it compares with
 // the wanted reading as t + offset compares with the wanted count: nothing
@@ -86,6 +61,9 @@ struct bisection_probe {
     std::uint64_t same_steps_end = 0;
     std::int64_t utc_offset = 0;
     int is_dst = 0;
+    // The nearest readings that probes made below and above the wanted one.
+    std::int64_t reading_below = INT64_MIN;
+    std::int64_t reading_above = INT64_MAX;
 
     // The type the local conversion takes for t, with the range of instants
     // that its search sends down the same steps.
@@ -132,173 +110,11 @@ struct bisection_probe {
     int direction(time_t t) {
         if (t < same_steps_start || t >= same_steps_end) search(t);
         std::int64_t local = std::int64_t(t) + utc_offset;
+        if (local < wanted_count && local > reading_below) reading_below = local;
+        if (local > wanted_count && local < reading_above) reading_above = local;
         return int(local > wanted_count) - int(local < wanted_count);
     }
 };
-
-// Reading counts of instants in a span rise one by one, so a span reads
-// below the wanted count throughout, reaches it at one instant, or reads
-// above it throughout. When the spans read below up to one that reaches it,
-// and above from there on, that instant is the only match, every earlier
-// instant reads less and every later one more: the bisection, whatever
-// its probes, ends there, each probe comparing as its instant compares with
-// the match. Only the instants from wanted_count - max_offset to
-// wanted_count - min_offset can read within the offsets' spread of the
-// wanted count, so only the spans there are looked at; those before read
-// less, those after more. Gives 0 when there is no such match (a skipped or
-// repeated reading, or spans out of that order), and the bisection is run.
-// For a rule set whose index is in force and which has no leap records.
-int find_sole_match(const zone_rules& rules, std::int64_t wanted_count, time_t* match,
-                    type_span* match_span) {
-    // Today's zones put at most three spans within a day's spread of offsets.
-    constexpr int SPANS_LOOKED_AT_MAX = 8;
-    std::int64_t first = wanted_count - rules.index.max_offset;
-    std::int64_t last = wanted_count - rules.index.min_offset;
-    if (first < 0) first = 0;
-    if (last > std::int64_t(MKTIME_FAILURE)) last = MKTIME_FAILURE;
-    if (first > last) return 0;
-    const time_t* times = rules.transition_times;
-    int through = transitions_through(rules, time_t(first));
-    int found = 0;
-    for (int looked_at = 0; looked_at < SPANS_LOOKED_AT_MAX; ++looked_at, ++through) {
-        type_span span;
-        span.start = through == 0 ? 0 : times[through - 1];
-        span.end = through == rules.transition_count ? INSTANT_COUNT : times[through];
-        span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
-        if (span.start < span.end) {
-            // The instant of this span's offset that would read the wanted count.
-            std::int64_t reads_wanted = wanted_count - rules.types[span.type_index].utc_offset;
-            if (reads_wanted >= std::int64_t(span.end)) {
-                if (found) return 0;
-            } else if (reads_wanted >= std::int64_t(span.start)) {
-                if (found) return 0;
-                found = 1;
-                *match = time_t(reads_wanted);
-                *match_span = span;
-            } else if (!found) {
-                return 0;
-            }
-        }
-        if (span.end > std::uint64_t(last)) return found;
-    }
-    return 0;
-}
-
-// The bisection's probe at a level (32 for the first, each level halving a
-// range about 2^level wide), when every probe compares as its instant
-// compares with match, for match below MKTIME_FAILURE and a level the
-// bisection reaches. While match lies below 2^level - 1 the range is
-// 0..2^level - 1; after that the ranges are the blocks of 2^level instants,
-// shifted down by two, that hold match (a bound one higher, left from the
-// ranges that began at 0, halves to the same). The tests hold these to the
-// bisection itself.
-time_t probe_at_level(time_t match, int level) {
-    const std::uint64_t half = std::uint64_t(1) << (level - 1);
-    if (match < 2 * half - 1) return time_t(half - 1);
-    const std::uint64_t base = (std::uint64_t(match) + 1) >> level << level;
-    return time_t(base + half - 2);
-}
-
-// The level whose probe is match, or 0 when match is met only once the
-// range is three instants or fewer: a probe 2^k - 1 while the ranges begin
-// at 0, else the level one above the lowest set bit of match + 2.
-int match_level(time_t match) {
-    int level = 0;
-    const std::uint64_t after = std::uint64_t(match) + 1;
-    if ((after & (after - 1)) == 0) {
-        const int k = __builtin_ctzll(after);
-        if (k >= 1 && k <= 31 && probe_at_level(match, k + 1) == match) level = k + 1;
-    }
-    const int grid_level = __builtin_ctzll(std::uint64_t(match) + 2) + 1;
-    if (grid_level >= 2 && grid_level <= 32 && grid_level > level &&
-        probe_at_level(match, grid_level) == match) {
-        level = grid_level;
-    }
-    return level;
-}
-
-// The bisection run toward match: its probes before its bounds are both
-// inside the match's span, oldest first, into probes. Returns how many.
-int probes_outside(time_t match, const type_span& match_span, time_t* probes) {
-    int probe_count = 0;
-    time_t lo = 0;
-    time_t hi = MKTIME_FAILURE;
-    while (lo < match_span.start || hi >= match_span.end) {
-        time_t t = lo / 2 + hi / 2;
-        if (t < lo) {
-            t = lo;
-        } else if (t > hi) {
-            t = hi;
-        }
-        if (t == match) break;
-        probes[probe_count++] = t;
-        const bool above = t > match;
-        if (t == lo) {
-            t = ++lo;
-        } else if (t == hi) {
-            t = --hi;
-        }
-        hi = above ? t : hi;
-        lo = above ? lo : t;
-    }
-    return probe_count;
-}
-
-// tzname as the bisection's probes leave it when they end on a sole match:
-// the match, probed last, wrote its own type's entry; the other entry was
-// written last by the newest probe of a type with the other flag, which
-// lies outside the match's span. A probe lies within 2^level + 1 instants
-// of the match, so the levels below the span's reach are passed over, and
-// the probes above are looked up newest first.
-void publish_as_probed(const zone_rules& rules, char** published_names, time_t match,
-                       const type_span& match_span) {
-    const local_time_type& match_type = rules.types[match_span.type_index];
-    const int other_flag = match_type.is_dst != 0 ? 0 : 1;
-    if ((rules.index.missing_flags & (1 << other_flag)) == 0) {
-        // The nearest instants outside the span lie this far from the match.
-        const std::uint64_t before = std::uint64_t(match) - match_span.start + 1;
-        const std::uint64_t after = match_span.end - match;
-        const std::uint64_t reach = before < after ? before : after;
-        type_span known = match_span;
-        if (match == MKTIME_FAILURE || reach <= 3) {
-            // The last narrow steps may leave the span: made one by one.
-            time_t probes[64];  // a probe halves the range or narrows it by one: at most 35
-            for (int i = probes_outside(match, match_span, probes) - 1; i >= 0; --i) {
-                if (probes[i] < known.start || probes[i] >= known.end) known = span_at(rules, probes[i]);
-                const local_time_type& type = rules.types[known.type_index];
-                if (type.is_dst == other_flag) {
-                    published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
-                    break;
-                }
-            }
-        } else {
-            const int met = match_level(match);
-            int level = met < 2 ? 2 : met + 1;
-            // 2^level + 1 >= reach from this level on.
-            const int reaching = 64 - __builtin_clzll(reach - 2);
-            level = reaching > level ? reaching : level;
-            // The levels of the shifted blocks, then those of the ranges from 0,
-            // as probe_at_level gives them.
-            const std::uint64_t after_match = std::uint64_t(match) + 1;
-            const int last_block_level = 63 - __builtin_clzll(after_match);
-            for (; level <= 32; ++level) {
-                const std::uint64_t half = std::uint64_t(1) << (level - 1);
-                const time_t t = level <= last_block_level
-                                     ? time_t((after_match & ~(2 * half - 1)) + half - 2)
-                                     : time_t(half - 1);
-                // A probe in the span last looked up has its flag already.
-                if (t - known.start < known.end - known.start) continue;
-                known = span_at(rules, t);
-                const local_time_type& type = rules.types[known.type_index];
-                if (type.is_dst == other_flag) {
-                    published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
-                    break;
-                }
-            }
-        }
-    }
-    published_names[match_type.is_dst] = const_cast<char*>(rules.abbrevs + match_type.abbrev_index);
-}
 
 // A probe of the daylight hunt: whether t reads the wanted count with the
 // wanted flag, writing tzname as the local conversion would. For a rule set
@@ -311,6 +127,50 @@ bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted
         search.published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
     }
     return std::int64_t(t) + type.utc_offset == wanted_count && type.is_dst == wanted_is_dst;
+}
+
+
+// A bisection that met no match: its probes compared as they would for any
+// wanted count strictly between the nearest readings they made below and
+// above it (in half seconds), so such a count takes the same path to the
+// same end.
+bool missed(found_instant* found, std::int64_t below, std::int64_t above) {
+    found->bisection_missed = 1;
+    found->reading_below = below;
+    found->reading_above = above;
+    return false;
+}
+
+// Counts of seconds as half seconds, the bounds kept.
+std::int64_t in_halves(std::int64_t count) {
+    return count == INT64_MIN || count == INT64_MAX ? count : 2 * count;
+}
+
+// The probe for a rule set whose leap records correct: t's reading under
+// its type is the calendar reading of t + offset - correction, but on an
+// inserted second its seconds show hit more. Counted in half seconds, the
+// reading compares with a wanted reading (seconds 0..59) as this count
+// compares with twice the wanted count: the seconds moved by hit while they
+// stay within the minute, else (60, 61, ...) after every second of that
+// minute and before the next. Writes tzname as the local conversion does.
+int keyed_direction(const instant_search& search, time_t t, std::int64_t wanted_count,
+                    int* is_dst, std::int64_t* half_seconds) {
+    const zone_rules& rules = search.rules;
+    const local_time_type& type = rules.types[type_index_at(rules, t)];
+    if (search.published_names != nullptr) {
+        search.published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+    }
+    *is_dst = type.is_dst;
+    const leap_second_state leap = find_leap_second(t, rules);
+    const std::int64_t count = std::int64_t(t) + type.utc_offset - leap.correction;
+    std::int64_t key = 2 * count;
+    if (leap.hit > 0) {
+        const std::int64_t second = ((count % 60) + 60) % 60;
+        key = second + leap.hit <= 59 ? 2 * (count + leap.hit) : 2 * (count - second + 59) + 1;
+    }
+    *half_seconds = key;
+    const std::int64_t wanted_key = 2 * wanted_count;
+    return int(key > wanted_key) - int(key < wanted_key);
 }
 
 }  // namespace
@@ -336,6 +196,38 @@ int compare_broken_down(const tm& first, const tm& second) {
         if (first_fields[i] != second_fields[i]) return first_fields[i] < second_fields[i] ? -1 : 1;
     }
     return 0;
+}
+
+bool corrections_fit_int(const zone_rules& rules) {
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (!fits_int(rules.leaps[k].correction)) return false;
+    }
+    return true;
+}
+
+bool leaps_correct(const zone_rules& rules) {
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (rules.leaps[k].correction != 0) return true;
+    }
+    return false;
+}
+
+leap_spread spread_of(const zone_rules& rules) {
+    leap_spread spread{0, 0, 0};
+    for (int k = 0; k < rules.leap_count; ++k) {
+        const std::int64_t correction = rules.leaps[k].correction;
+        if (correction < spread.min_correction) spread.min_correction = correction;
+        if (correction > spread.max_correction) spread.max_correction = correction;
+    }
+    // A run counts its records, so no more than all of them.
+    if (leaps_correct(rules)) spread.max_hit = rules.leap_count;
+    return spread;
+}
+
+std::int64_t reading_count(const tm& reading) {
+    std::int64_t days = calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900,
+                                                  reading.tm_mon, reading.tm_mday);
+    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 
 namespace {
@@ -453,19 +345,19 @@ int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside) {
     return normalize(wanted, carry_seconds, set_aside);
 }
 
-time_t find_instant_pass(const instant_search& search, tm* record, int* success,
-                         int carry_seconds) {
-    *success = 0;
-    tm wanted = *record;
-    int set_aside;
-    if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
+namespace {
 
+__attribute__((always_inline)) inline bool find_reading_inline(const instant_search& search,
+                                                               const tm& wanted,
+                                                               found_instant* found) {
     tm probe;
     // Leap seconds make a reading more than a count: those rule sets take
     // the full conversion for every probe.
     const zone_rules& rules = search.rules;
-    bool count_probes = rules.leap_count == 0;
-    std::int64_t wanted_count = count_probes ? reading_count(wanted) : 0;
+    bool count_probes = !leaps_correct(rules);
+    // With corrections of a zone file's size every reading is a count too.
+    bool keyed = !count_probes && corrections_fit_int(rules);
+    std::int64_t wanted_count = reading_count(wanted);
     bisection_probe counted{rules, search.published_names, wanted_count};
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
@@ -473,7 +365,19 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
     type_span match_span{1, 0, 0};
     bool settled = count_probes && index_in_force(rules) &&
                    find_sole_match(rules, wanted_count, &t, &match_span);
-    const time_t match = t;
+    found->match = t;
+    found->settled = settled;
+    found->counted = (count_probes || keyed) && !settled;
+    // The keyed probes' nearest readings either side, in half seconds.
+    std::int64_t keyed_below = INT64_MIN;
+    std::int64_t keyed_above = INT64_MAX;
+    const auto miss = [&] {
+        return count_probes ? missed(found, in_halves(counted.reading_below),
+                                     in_halves(counted.reading_above))
+                            : missed(found, keyed_below, keyed_above);
+    };
+    found->bisection_missed = 0;
+    found->match_type = match_span.type_index;
     if (settled) {
         if (search.published_names != nullptr) {
             publish_as_probed(rules, search.published_names, t, match_span);
@@ -490,6 +394,11 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
         int direction;
         if (count_probes) {
             direction = counted.direction(t);
+        } else if (keyed) {
+            std::int64_t key;
+            direction = keyed_direction(search, t, wanted_count, &probe.tm_isdst, &key);
+            if (direction < 0 && key > keyed_below) keyed_below = key;
+            if (direction > 0 && key < keyed_above) keyed_above = key;
         } else if (local_reading(search, t, &probe) == nullptr) {
             direction = t == 0 ? -1 : 1;
         } else {
@@ -497,67 +406,130 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
         }
         if (direction == 0) break;
         if (t == lo) {
-            if (lo == MKTIME_FAILURE) return MKTIME_FAILURE;
+            if (lo == MKTIME_FAILURE) return miss();
             t = ++lo;
         } else if (t == hi) {
-            if (hi == 0) return MKTIME_FAILURE;
+            if (hi == 0) return miss();
             t = --hi;
         }
-        if (lo > hi) return MKTIME_FAILURE;
+        if (lo > hi) return miss();
         // Which half is taken cannot be guessed: select without a branch.
         hi = direction > 0 ? t : hi;
         lo = direction > 0 ? lo : t;
     }
     if (count_probes) probe.tm_isdst = counted.is_dst;
+    found->t = t;
 
     // A requested flag the match lacks: the same reading under a type that
     // has it, one pair of offsets at a time.
     if (wanted.tm_isdst >= 0 && wanted.tm_isdst != probe.tm_isdst) {
-        bool found = false;
-        for (int i = rules.type_count - 1; i >= 0 && !found; --i) {
+        if (hunt_is_vain(rules, wanted_count, wanted.tm_isdst)) {
+            if (search.published_names != nullptr) {
+                publish_vain_hunt(rules, search.published_names, t, wanted.tm_isdst);
+            }
+            return false;
+        }
+        for (int i = rules.type_count - 1; i >= 0; --i) {
             if (rules.types[i].is_dst != wanted.tm_isdst) continue;
             for (int j = rules.type_count - 1; j >= 0; --j) {
                 if (rules.types[j].is_dst == wanted.tm_isdst) continue;
                 time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-                bool reads_wanted =
-                    count_probes
-                        ? reads_with_flag(search, moved, wanted_count, wanted.tm_isdst)
-                        : local_reading(search, moved, &probe) != nullptr &&
-                              compare_broken_down(probe, wanted) == 0 &&
-                              probe.tm_isdst == wanted.tm_isdst;
+                bool reads_wanted;
+                if (count_probes) {
+                    reads_wanted = reads_with_flag(search, moved, wanted_count, wanted.tm_isdst);
+                } else if (keyed) {
+                    std::int64_t key;
+                    reads_wanted =
+                        keyed_direction(search, moved, wanted_count, &probe.tm_isdst, &key) == 0 &&
+                        probe.tm_isdst == wanted.tm_isdst;
+                } else {
+                    reads_wanted = local_reading(search, moved, &probe) != nullptr &&
+                                   compare_broken_down(probe, wanted) == 0 &&
+                                   probe.tm_isdst == wanted.tm_isdst;
+                }
                 if (reads_wanted) {
-                    t = moved;
-                    found = true;
-                    break;
+                    found->t = moved;
+                    return true;
                 }
             }
         }
-        if (!found) return MKTIME_FAILURE;
+        return false;
     }
+    return true;
+}
 
+__attribute__((always_inline)) inline time_t finish_pass_inline(const instant_search& search,
+                                                               const found_instant& found,
+                                                               int set_aside, tm* record,
+                                                               int* success) {
+    time_t t = found.t;
     time_t sum = t + time_t(set_aside);
     if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
     // The sole match's type is known; any other instant is looked up.
-    bool at_match = settled && sum == match;
+    bool at_match = found.settled && sum == found.match;
     t = sum;
-    tm* reading = at_match ? reading_under(search, t, match_span.type_index, record)
+    tm* reading = at_match ? reading_under(search, t, found.match_type, record)
                            : local_reading(search, t, record);
     if (reading == record) *success = 1;
     return t;
 }
 
-time_t find_instant(const instant_search& search, tm* record, int* success) {
-    time_t t = find_instant_pass(search, record, success, 0);
+__attribute__((always_inline)) inline time_t pass_inline(const instant_search& search, tm* record,
+                                                         int* success, int carry_seconds) {
+    *success = 0;
+    tm wanted = *record;
+    int set_aside;
+    if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
+    found_instant found;
+    if (!find_reading_inline(search, wanted, &found)) return MKTIME_FAILURE;
+    return finish_pass_inline(search, found, set_aside, record, success);
+}
+
+__attribute__((always_inline)) inline time_t find_inline(const instant_search& search, tm* record,
+                                                         int* success) {
+    time_t t = pass_inline(search, record, success, 0);
     if (*success) return t;
-    return find_instant_pass(search, record, success, 1);
+    return pass_inline(search, record, success, 1);
+}
+
+}  // namespace
+
+bool find_reading(const instant_search& search, const tm& wanted, found_instant* found) {
+    return find_reading_inline(search, wanted, found);
+}
+
+time_t finish_pass(const instant_search& search, const found_instant& found, int set_aside,
+                   tm* record, int* success) {
+    return finish_pass_inline(search, found, set_aside, record, success);
+}
+
+time_t find_instant_pass(const instant_search& search, tm* record, int* success,
+                         int carry_seconds) {
+    return pass_inline(search, record, success, carry_seconds);
+}
+
+time_t find_instant(const instant_search& search, tm* record, int* success) {
+    return find_inline(search, record, success);
+}
+
+time_t make_instant(const instant_search& search, tm* record) {
+    const zone_rules& rules = search.rules;
+    // The retry's shortcuts hold for the records the readers build (no
+    // pass fails in its last conversion then); a record built otherwise
+    // takes every pass of the retry.
+    if (!corrections_fit_int(rules) || !index_in_force(rules)) {
+        return make_with(search, record, find_instant);
+    }
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    int success;
+    time_t t = find_instant(search, record, &success);
+    if (success || record->tm_isdst < 0) return t;
+    if (rules.transition_count == 0) return MKTIME_FAILURE;
+    return retry_between_types(search, record);
 }
 
 time_t make_instant_by(const instant_search& search, tm* record, instant_finder find) {
     return make_with(search, record, find);
-}
-
-time_t make_instant(const instant_search& search, tm* record) {
-    return make_with(search, record, find_instant);
 }
 
 }  // namespace ztime

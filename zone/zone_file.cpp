@@ -341,8 +341,8 @@ int find_footer_after(const unsigned char* image, std::size_t length, std::int64
 }
 
 // Appends the footer's rules: its two types and abbreviations, and its
-// transitions after the file's last one.
-void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
+// transitions after last, the file's last one.
+void merge_footer(zone_rules* rules, const zone_rules& footer_rules, time_t last) {
     rules->abbrev_length += footer_separator(*rules);  // its NUL is in place
     int old_abbrev_length = rules->abbrev_length;
     int old_type_count = rules->type_count;
@@ -351,9 +351,6 @@ void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
     rules->abbrev_length += footer_rules.abbrev_length;
 
     if (footer_rules.transition_count > 0) {
-        time_t last = rules->transition_count > 0
-                          ? rules->transition_times[rules->transition_count - 1]
-                          : 0;
         int k = 0;
         while (k < footer_rules.transition_count && footer_rules.transition_times[k] <= last) ++k;
         if (k < footer_rules.transition_count && rules->transition_count <= MAX_TRANSITIONS - 1) {
@@ -374,24 +371,42 @@ void merge_footer(zone_rules* rules, const zone_rules& footer_rules) {
     rules->type_count += 2;
 }
 
-// second_header: where the decoder found the first block to end.
+// Whether the file's last transition lies after the last instant, so that
+// its footer speaks for no instant of the range. Only the second block can
+// say so: the first one's times end in 2038.
+bool last_transition_past_range(const unsigned char* image, std::size_t second_header) {
+    tzif_counts counts = read_counts(image + second_header);
+    if (counts.timecnt <= 0) return false;
+    const unsigned char* last =
+        image + second_header + TZIF_HEADER_SIZE + SECOND_TIME_SIZE * std::size_t(counts.timecnt - 1);
+    return read_int64(last) > LAST_INSTANT;
+}
+
+footer_outcome take_footer_after(load_context& context, const char* footer,
+                                 std::size_t footer_length, zone_rules* rules,
+                                 tz_parse_result* parse, time_t last);
+
+// second_header: where the decoder found the first block to end. A footer
+// speaks only for instants after the file's last transition, wherever that
+// lies: after one past the range it adds its types and no transition.
 footer_outcome take_footer(load_context& context, const unsigned char* image,
                            std::size_t length, std::size_t second_header, zone_rules* rules,
-                           tz_parse_result* parse) {
+                           tz_parse_result* parse, bool second_block_used) {
     const char* footer;
     std::size_t footer_length;
     if (image[4] < '2' ||
         !find_footer_after(image, length, std::int64_t(second_header), &footer, &footer_length)) {
         return footer_outcome::absent;
     }
-    return take_footer_text(context, footer, footer_length, rules, parse);
+    time_t last = rules->transition_count > 0 ? rules->transition_times[rules->transition_count - 1]
+                                              : 0;
+    if (second_block_used && last_transition_past_range(image, second_header)) last = LAST_INSTANT;
+    return take_footer_after(context, footer, footer_length, rules, parse, last);
 }
 
-}  // namespace
-
-footer_outcome take_footer_text(load_context& context, const char* footer,
-                                std::size_t footer_length, zone_rules* rules,
-                                tz_parse_result* parse) {
+footer_outcome take_footer_after(load_context& context, const char* footer,
+                                 std::size_t footer_length, zone_rules* rules,
+                                 tz_parse_result* parse, time_t last) {
     if (footer_length > FOOTER_MAX) return footer_outcome::too_long;
     // A file may say nothing of the times after its last transition; that
     // is no TZ string to parse, and no refusal.
@@ -402,8 +417,6 @@ footer_outcome take_footer_text(load_context& context, const char* footer,
     std::memcpy(text, footer, footer_length);
     text[footer_length] = '\0';
     zone_rules footer_rules;
-    time_t last = rules->transition_count > 0 ? rules->transition_times[rules->transition_count - 1]
-                                              : 0;
     *parse = parse_footer_rule(context, text, &footer_rules, last);
     if (parse->reason != tz_reason::accepted) return footer_outcome::refused;
     if (footer_rules.type_count != 2) return footer_outcome::not_two_types;
@@ -411,8 +424,18 @@ footer_outcome take_footer_text(load_context& context, const char* footer,
         MAX_ABBREV_CHARS) {
         return footer_outcome::abbrevs_too_long;
     }
-    merge_footer(rules, footer_rules);
+    merge_footer(rules, footer_rules, last);
     return footer_outcome::merged;
+}
+
+}  // namespace
+
+footer_outcome take_footer_text(load_context& context, const char* footer,
+                                std::size_t footer_length, zone_rules* rules,
+                                tz_parse_result* parse) {
+    time_t last = rules->transition_count > 0 ? rules->transition_times[rules->transition_count - 1]
+                                              : 0;
+    return take_footer_after(context, footer, footer_length, rules, parse, last);
 }
 
 // Standard time before the first transition: the type the zone had before
@@ -507,12 +530,11 @@ zone_load_result decode_image(load_context& context, const unsigned char* image,
     result.reason = zone_reason::loaded;
     result.offset = 0;
     result.footer = footer_outcome::not_wanted;
-    if (!take_second_block(image, length, first_end, rules, &result)) {
-        decode_first_block(image, rules);
-    }
+    const bool second_block_used = take_second_block(image, length, first_end, rules, &result);
+    if (!second_block_used) decode_first_block(image, rules);
     if (want_footer) {
-        result.footer =
-            take_footer(context, image, length, first_end, rules, &result.footer_parse);
+        result.footer = take_footer(context, image, length, first_end, rules, &result.footer_parse,
+                                    second_block_used);
     }
     rules->default_type = choose_default_type(*rules);
     return result;

@@ -114,7 +114,9 @@ extern ZTIME_API char* tzname[2];
 // /etc/localtime) and later calls keep whatever zone is in force.
 // Unlike the internal call that localtime and mktime make, this one always
 // looks at TZ, so it also sees a TZ changed through the host's setenv.
-// It never fails: anything it cannot read selects UTC.
+// It never fails: anything it cannot read selects UTC. A TZ value of 256
+// bytes or more is never cached: every selection (so every localtime,
+// mktime, ctime) reads it afresh, file and all.
 // Thread-safe: it takes the selection lock; a TZ equal byte for byte to the
 // cached value rebuilds nothing.
 ZTIME_API void tzset();
@@ -517,6 +519,15 @@ ZTIME_API std::size_t batch_format(const zone& local_zone, const char* format,
 // Returns how many were 4294967295.
 ZTIME_API std::size_t batch_to_instant(const zone& local_zone, const tm* readings,
                                        std::size_t count, time_t* instants);
+
+// instants[i] as local_zone.to_instant(readings[i], choice) gives it:
+// FAILURE_INSTANT where that gives nothing (choice rejects a gap or a
+// fold, or the instant lies outside the range). Returns how many gave
+// nothing, so an element 4294967295 beyond that count is the range's last
+// instant itself. A choice that is none of civil_choice's values gives
+// nothing for every reading, with errno EINVAL.
+ZTIME_API std::size_t batch_to_instant(const zone& local_zone, const tm* readings,
+                                       std::size_t count, civil_choice choice, time_t* instants);
 
 }  // namespace ztime
 

@@ -52,7 +52,12 @@ struct ztime_tm {
 /* ---- Zone values ---------------------------------------------------------- */
 
 /* The bytes of a zone: a whole rule set lives inside. Allocate one as you
- * like, then ztime_zone_init it or load it before any conversion. */
+ * like, then ztime_zone_init it or load it before any conversion. A zone
+ * never initialised nor loaded (static zeros, stack garbage) is refused by
+ * the conversions: null, ZTIME_FAILURE or 0 with errno EINVAL. The check is
+ * a mark that initialisation and every load write inside the storage, so
+ * bytes that happen to hold the mark pass it: copy a zone's bytes only from
+ * a zone. */
 #define ZTIME_ZONE_SIZE 16384
 
 #if defined(__cplusplus)
@@ -143,7 +148,8 @@ ZTIME_API ztime_zone_result ztime_zone_load_file_in(ztime_zone* zone, const char
 /* What *zone was loaded from, as given ("Europe/Paris", a path, a TZ
  * string); the default local zone's name below a zone directory; "UTC"
  * after ztime_zone_init or a failed load; "" after _load_image. Null (errno
- * EINVAL) for a null zone. */
+ * EINVAL) for a null zone or one never initialised nor loaded; so do the
+ * lookups, transitions and batch calls below refuse such a zone. */
 ZTIME_API const char* ztime_zone_name(const ztime_zone* zone);
 
 /* The local zone's name: TZ when set (without a leading ':'), else the
@@ -214,7 +220,8 @@ ZTIME_API int ztime_zone_previous_transition(const ztime_zone* zone, ztime_time_
                                              ztime_zone_transition* result);
 
 /* The local reading of instant under *zone into *result, which it returns;
- * null (errno EINVAL) for a null zone or result. Writes nothing else. */
+ * null (errno EINVAL) for a null zone or result, or a zone never loaded.
+ * Writes nothing else. */
 ZTIME_API struct ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant,
                                                struct ztime_tm* result);
 
@@ -231,7 +238,8 @@ ZTIME_API size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t 
 /* A load's outcome in words, the ztime tool's, such as "zone file refused at
  * byte 36: the type count (typecnt) must lie within 1..256". Writes at most
  * size bytes, the NUL included, and returns the length of the whole text, as
- * snprintf does; buffer may be null when size is 0. */
+ * snprintf does; buffer may be null when size is 0. Any status value gets a
+ * text: one outside the enumeration is "unknown outcome". */
 ZTIME_API size_t ztime_describe(const ztime_zone_result* result, char* buffer, size_t size);
 
 /* ---- Many instants at once ------------------------------------------------ */
@@ -273,6 +281,14 @@ ZTIME_API size_t ztime_zone_batch_format(const ztime_zone* zone, const char* for
 ZTIME_API size_t ztime_zone_batch_to_instant(const ztime_zone* zone,
                                              const struct ztime_tm* readings, size_t count,
                                              ztime_time_t* instants);
+/* instants[i] as ztime_zone_choose_instant gives it for readings[i] under
+ * choice, 4294967295 where that gives 0; returns how many gave 0 (an
+ * element 4294967295 beyond that count is the range's last instant). An
+ * unknown choice is refused as a null array is. */
+ZTIME_API size_t ztime_zone_batch_choose_instant(const ztime_zone* zone,
+                                                 const struct ztime_tm* readings, size_t count,
+                                                 ztime_civil_choice choice,
+                                                 ztime_time_t* instants);
 
 /* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
 
@@ -297,7 +313,9 @@ ZTIME_API const char* ztime_embedded_zones_version(void);
  * ztime_putenv); ztime_localtime_r and ztime_ctime_r convert under the zone
  * of the last selection. ztime_localtime and ztime_gmtime return records of
  * their own that the next call overwrites; ztime_asctime and ztime_ctime
- * share a static buffer; the _r forms write 26 bytes into the caller's.
+ * share a static buffer; the _r forms write 26 bytes into the caller's. A
+ * null pointer argument gives a null result (ZTIME_FAILURE from
+ * ztime_mktime) with errno EINVAL, as in C++.
  *
  * Threads, as in C++: ztime_localtime_r, ztime_gmtime_r, ztime_ctime_r,
  * ztime_asctime_r, ztime_mktime, ztime_strftime, ztime_tzset, ztime_putenv

@@ -2,6 +2,7 @@
  * ways, formatting, failure texts, the embedded table and the POSIX-style
  * functions. Prints each check that fails and exits 1, else exits 0. Written
  * in C99, built as C11 and C99. */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -172,6 +173,79 @@ static void zone_answers(void) {
     }
 }
 
+/* A zone never initialised nor loaded is refused, whatever its bytes hold,
+ * until a load or ztime_zone_init; a status outside the enumeration gets a
+ * description too. */
+static void unloaded_zones_and_odd_statuses(void) {
+    static ztime_zone zone;
+    static const unsigned char fillings[] = {0x00, 0xA5, 0xFF};
+    static const int odd_statuses[] = {-1, 42, 99, -2147483647 - 1};
+    struct ztime_tm record;
+    char text[128];
+    size_t k;
+    for (k = 0; k < sizeof fillings; ++k) {
+        memset(&zone, fillings[k], sizeof zone);
+        memset(&record, 0, sizeof record);
+        record.tm_year = 125;
+        record.tm_mday = 1;
+        errno = 0;
+        CHECK(ztime_zone_to_local(&zone, JULY_2025, &record) == NULL && errno == EINVAL);
+        errno = 0;
+        CHECK(ztime_zone_to_instant(&zone, &record) == ZTIME_FAILURE && errno == EINVAL);
+        CHECK(record.tm_year == 125 && record.tm_mday == 1);
+        errno = 0;
+        CHECK(ztime_zone_format(&zone, text, sizeof text, "%Y", &record) == 0 && errno == EINVAL);
+    }
+    ztime_zone_init(&zone);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 12:00:00 UTC +0000");
+    memset(&zone, 0xA5, sizeof zone);
+    CHECK(ztime_zone_load_tz_string(&zone, "JST-9").status == ZTIME_ZONE_OK);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 21:00:00 JST +0900");
+    memset(&zone, 0xA5, sizeof zone);
+    CHECK(ztime_zone_load_embedded(&zone, "Asia/Tokyo").status == ZTIME_ZONE_OK);
+    CHECK_TEXT(reading_of(&zone, JULY_2025), "2025-07-01 21:00:00 JST +0900");
+
+    for (k = 0; k < sizeof odd_statuses / sizeof odd_statuses[0]; ++k) {
+        ztime_zone_result result;
+        memset(&result, 0, sizeof result);
+        result.status = (ztime_zone_status)odd_statuses[k];
+        result.file_status = (ztime_zone_status)odd_statuses[k];
+        CHECK(ztime_describe(&result, text, sizeof text) > 0);
+        CHECK_TEXT(text, "unknown outcome");
+    }
+}
+
+/* The POSIX-style functions refuse a null pointer as the C++ ones do: a
+ * null result and errno EINVAL. */
+static void null_pointers(void) {
+    ztime_time_t instant = JULY_2025;
+    struct ztime_tm record;
+    char line[26];
+    memset(&record, 0, sizeof record);
+    errno = 0;
+    CHECK(ztime_localtime(NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_localtime_r(NULL, &record) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_localtime_r(&instant, NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_gmtime(NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_asctime(NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_asctime_r(NULL, line) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_asctime_r(&record, NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_ctime(NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_ctime_r(NULL, line) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_ctime_r(&instant, NULL) == NULL && errno == EINVAL);
+    errno = 0;
+    CHECK(ztime_mktime(NULL) == ZTIME_FAILURE && errno == EINVAL);
+}
+
 static void embedded_table(void) {
     static ztime_zone zone;
     char text[128];
@@ -265,6 +339,36 @@ static void batch_calls(void) {
         CHECK(lengths[i] == 19 && strncmp(text + 20 * i, reading_of(&zone, instants[i]), 19) == 0);
         CHECK(back[i] == instants[i]);
     }
+    /* Under each choice: the one-at-a-time answers for the spring gap's
+     * 02:30, the autumn fold's 02:30 and the readings above. */
+    records[0].tm_year = records[1].tm_year = 2025 - 1900;
+    records[0].tm_mon = 2;
+    records[0].tm_mday = 30;
+    records[1].tm_mon = 9;
+    records[1].tm_mday = 26;
+    records[0].tm_hour = records[1].tm_hour = 2;
+    records[0].tm_min = records[1].tm_min = 30;
+    for (i = 0; i < 4; ++i) {
+        size_t k;
+        size_t refused = 0;
+        const ztime_civil_choice choice = (ztime_civil_choice)i;
+        const size_t returned = ztime_zone_batch_choose_instant(&zone, records, 300, choice, back);
+        for (k = 0; k < 300; ++k) {
+            ztime_time_t one = 0;
+            if (ztime_zone_choose_instant(&zone, &records[k], choice, &one) != 1) {
+                one = ZTIME_FAILURE;
+                ++refused;
+            }
+            CHECK(back[k] == one);
+        }
+        CHECK(returned == refused && refused == (choice == ZTIME_CHOOSE_REJECT ? 2u : 0u));
+    }
+    CHECK(back[2] == instants[2]);
+    errno = 0;
+    back[0] = 7;
+    CHECK(ztime_zone_batch_choose_instant(&zone, records, 1, (ztime_civil_choice)9, back) == 1);
+    CHECK(errno == EINVAL && back[0] == 7);
+    CHECK(ztime_zone_batch_choose_instant(NULL, records, 1, ZTIME_CHOOSE_LATER, back) == 1);
     CHECK(ztime_zone_batch_to_local(NULL, instants, 1, records) == 1);
     CHECK(ztime_zone_batch_to_local_fields(&zone, NULL, 1, fields) == 1);
 }
@@ -273,6 +377,8 @@ int main(void) {
     zone_answers();
     zone_values();
     batch_calls();
+    unloaded_zones_and_odd_statuses();
+    null_pointers();
     embedded_table();
     posix_interface();
     if (failures != 0) {

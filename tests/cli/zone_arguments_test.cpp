@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "support/target_program.h"
 
 namespace {
 
@@ -231,8 +232,9 @@ TEST(ZoneArguments, ATerminalOnStandardInputMeansNow) {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, 0, terminal_name.c_str(), O_RDONLY | O_NOCTTY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 1, out_path, O_WRONLY | O_TRUNC, 0);
-    std::string program = ZTIME_CLI_PATH;
-    std::vector<std::string> arguments = {program, "format", "--tz=", "%s"};
+    std::vector<std::string> arguments =
+        ztime::testing::target_command(ZTIME_CLI_PATH, {"format", "--tz=", "%s"});
+    const std::string program = arguments[0];
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

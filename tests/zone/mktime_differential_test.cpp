@@ -19,6 +19,7 @@
 #include "support/readings.h"
 #include "support/rule_set.h"
 #include "support/system_zones.h"
+#include "support/tzif_writer.h"
 #include "internal/engine.h"
 #include "zone/transition_index.h"
 
@@ -197,6 +198,148 @@ TEST(MktimeDifferential, TheSearchFindsWhatTheLiteralBisectionFinds) {
     EXPECT_EQ(differing, 0);
     // The seeds reach the skipped and repeated hours and the failure value.
     EXPECT_GT(failures, count / 100);
+}
+
+// Rule sets as large as the reader takes: up to 48 types here (the literal
+// search costs the square of the pairs of types, squared again), many
+// distinct offsets a second to a day apart (each type its own name, most of
+// them empty, so that 50 bytes hold them), transitions crowded around a
+// few instants, and leap records that correct nothing, a little or much.
+std::unique_ptr<zone_rules> large_rule_set(std::mt19937& random, int kind) {
+    ztime::testing::rule_set_description zone;
+    const int type_count = 9 + int(random() % 40);
+    const int spread = kind % 3 == 0 ? 90000 : kind % 3 == 1 ? 7200 : 600;
+    for (int t = 0; t < type_count; ++t) {
+        zone.types.push_back({int(random() % unsigned(2 * spread)) - spread,
+                              int(random() % 5 < 2), t < 2 ? (t ? "D" : "S") : ""});
+    }
+    const int count = type_count + int(random() % 200);
+    std::vector<ztime::time_t> times;
+    const ztime::time_t around = ztime::time_t(random());
+    for (int k = 0; k < count; ++k) {
+        times.push_back(random() % 2 ? around + ztime::time_t(random() % 400000)
+                                     : ztime::time_t(random()));
+    }
+    std::sort(times.begin(), times.end());
+    for (int k = 0; k < count; ++k) {
+        // Every type is listed by some transition.
+        zone.transitions.push_back({times[k], k < type_count ? k : int(random() % unsigned(type_count))});
+    }
+    std::shuffle(zone.transitions.begin(), zone.transitions.end(), random);
+    std::sort(zone.transitions.begin(), zone.transitions.end(),
+              [](const auto& a, const auto& b) { return a.time < b.time; });
+    zone.default_type = int(random() % unsigned(type_count));
+    const int leap_kind = kind % 4;
+    if (leap_kind != 0) {
+        const int leap_count = 1 + int(random() % 50);
+        std::vector<ztime::time_t> leap_times;
+        for (int k = 0; k < leap_count; ++k) leap_times.push_back(ztime::time_t(random()));
+        std::sort(leap_times.begin(), leap_times.end());
+        std::int64_t correction = 0;
+        for (int k = 0; k < leap_count; ++k) {
+            if (leap_kind == 2) correction += 1;
+            if (leap_kind == 3) correction += int(random() % 7200) - 3600;
+            zone.leaps.push_back({leap_times[k], correction});
+        }
+    }
+    auto rules = std::make_unique<zone_rules>();
+    ztime::testing::build_rule_set(zone, rules.get());
+    return rules;
+}
+
+TEST(MktimeDifferential, LargeRuleSetsGiveTheLiteralAnswers) {
+    std::mt19937 random(1383458400);
+    std::mt19937_64 record_random(20130310);
+    long differing = 0;
+    long retried = 0;
+    for (int k = 0; k < 160; ++k) {
+        const std::unique_ptr<zone_rules> rules = large_rule_set(random, k);
+        for (int i = 0; i < 60; ++i) {
+            ztime::tm wanted = seeded_record(*rules, record_random);
+            if (i % 2 == 0 && wanted.tm_isdst < 0) wanted.tm_isdst = i % 4 == 0;
+            ztime::tm literal_record = wanted;
+            char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+            const ztime::time_t literal =
+                ztime::testing::literal_make_instant(*rules, literal_names, &literal_record);
+            ztime::tm record = wanted;
+            char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+            const ztime::time_t found =
+                ztime::make_instant(ztime::instant_search{*rules, names}, &record);
+            ztime::tm value_record = wanted;
+            const ztime::time_t value_found =
+                ztime::make_instant(ztime::instant_search{*rules, nullptr}, &value_record);
+            retried += literal == ztime::MKTIME_FAILURE || literal_record.tm_isdst != wanted.tm_isdst;
+            const bool same = found == literal && value_found == literal &&
+                              ztime::testing::same_record(literal_record, record) &&
+                              ztime::testing::same_record(literal_record, value_record) &&
+                              names[0] == literal_names[0] && names[1] == literal_names[1];
+            if (!same && ++differing <= 5) {
+                ADD_FAILURE() << "rule set " << k << " (" << rules->type_count << " types, "
+                              << rules->leap_count << " leap records), record " << i << ": "
+                              << ztime::testing::reading_of(wanted) << " isdst " << wanted.tm_isdst
+                              << ": literal " << literal << ", found " << found << ", zone value "
+                              << value_found << "; tzname "
+                              << (names[0] == literal_names[0] ? "same" : "differs") << "/"
+                              << (names[1] == literal_names[1] ? "same" : "differs");
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Enough records reach the retry between types.
+    EXPECT_GT(retried, 100);
+}
+
+// The zone the attack on 0.2.0 built, as a file the reader takes: 256
+// types of distinct offsets (50 distinct names among them), every one
+// listed, and a gap between two standard types. Asked as standard time
+// inside the gap, the search and the whole retry between types fail (the
+// literal search takes a second over it); a day later the retry succeeds.
+TEST(MktimeDifferential, EveryTypeOfTheFormatGivesTheLiteralAnswers) {
+    ztime::testing::tzif_description zone;
+    zone.version = '2';
+    zone.designations = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw") + '\0';
+    for (int k = 0; k < 256; ++k) zone.types.push_back({-50000 + k * 397, k % 2, "", k % 50});
+    for (int k = 0; k < 255; ++k) {
+        zone.transitions.push_back({std::int64_t(k) * 100000, (k + 1) % 256});
+    }
+    zone.transitions.push_back({946684800, 0});  // 2000-01-01, offset -50000
+    zone.transitions.push_back({946684800 + 864000, 254});  // ten days on, +50838
+    const std::vector<unsigned char> image = ztime::testing::build_tzif(zone);
+    auto value = std::make_unique<ztime::zone>();
+    ASSERT_EQ(value->load_image(image.data(), image.size()).status, ztime::zone_status::ok);
+    const zone_rules& rules = ztime::rules_of(*value);
+    ASSERT_EQ(rules.type_count, 256);
+
+    struct row {
+        const char* name;
+        int mday, hour, isdst;
+        bool found;
+    };
+    const row rows[] = {
+        {"in the gap as standard time", 11, 6, 0, false},
+        {"in the gap as daylight time", 11, 6, 1, true},
+        {"a day after the gap as daylight time", 12, 6, 1, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ztime::tm wanted{};
+        wanted.tm_year = 100;
+        wanted.tm_mday = r.mday;
+        wanted.tm_hour = r.hour;
+        wanted.tm_isdst = r.isdst;
+        ztime::tm literal_record = wanted;
+        char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+        const ztime::time_t literal =
+            ztime::testing::literal_make_instant(rules, literal_names, &literal_record);
+        ztime::tm record = wanted;
+        char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
+        const ztime::time_t found = ztime::make_instant(ztime::instant_search{rules, names}, &record);
+        EXPECT_EQ(literal != ztime::MKTIME_FAILURE, r.found);
+        EXPECT_EQ(found, literal);
+        EXPECT_TRUE(ztime::testing::same_record(literal_record, record));
+        EXPECT_EQ(names[0], literal_names[0]);
+        EXPECT_EQ(names[1], literal_names[1]);
+    }
 }
 
 // Matches where the bisection's probes are most irregular (next to powers of

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -291,6 +292,112 @@ TEST(batch, every_instant_is_to_instants) {
     }
 }
 
+// Readings for the civil lookup: each source instant's own reading, the
+// readings at and around every transition under the offsets on both of its
+// sides (in its gap or its fold, and just outside), fields out of range and
+// daylight flags of every kind, which the lookup does not read.
+std::vector<ztime::tm> civil_readings(const ztime::zone& zone, std::mt19937& random) {
+    static const ztime::zone utc;
+    std::vector<ztime::tm> readings;
+    for (time_t source : instants_for(zone, random, 500)) {
+        ztime::tm reading{};
+        if (zone.to_local(source, &reading) != nullptr) readings.push_back(reading);
+    }
+    for (int k = 0; k < zone.transition_count(); k += 1 + k / 60) {
+        const std::int64_t at = zone.transition_time(k);
+        ztime::tm side{};
+        for (std::int64_t from : {at - 1, at}) {
+            if (from < 0 || zone.to_local(time_t(from), &side) == nullptr) continue;
+            for (std::int64_t d : {-3601, -1800, -1, 0, 1, 1799, 3599, 5400}) {
+                const std::int64_t count = at + d + side.tm_utc_offset;
+                if (count < 0 || count > 4294967295) continue;
+                ztime::tm reading{};
+                utc.to_local(time_t(count), &reading);
+                readings.push_back(reading);
+            }
+        }
+    }
+    const int flags[] = {-1, 0, 1, 2, INT_MIN};
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        ztime::tm& reading = readings[i];
+        reading.tm_isdst = flags[i % 5];
+        if (i % 5 == 1) reading.tm_hour += int(random() % 5) - 2;
+        if (i % 7 == 2) reading.tm_min += int(random() % 181) - 90;
+        if (i % 11 == 3) reading.tm_mday += int(random() % 70) - 35;
+        if (i % 13 == 4) reading.tm_sec = int(random() % 200) - 70;
+        if (i % 17 == 5) reading.tm_mon = int(random() % 40) - 14;
+        if (i % 19 == 6) reading.tm_sec = 60;
+    }
+    // The ends of the range and of the fields.
+    ztime::tm edge{};
+    for (int year : {-1900, 69, 70, 206, 207, INT_MIN, INT_MAX}) {
+        for (int sec : {0, 59, INT_MAX, INT_MIN}) {
+            edge.tm_year = year;
+            edge.tm_mon = sec == INT_MAX ? INT_MIN : 0;
+            edge.tm_mday = sec == INT_MIN ? INT_MAX : 1;
+            edge.tm_sec = sec;
+            readings.push_back(edge);
+        }
+    }
+    return readings;
+}
+
+TEST(batch, every_instant_is_to_instant_under_each_choice) {
+    const ztime::civil_choice choices[] = {ztime::civil_choice::compatible,
+                                           ztime::civil_choice::earlier,
+                                           ztime::civil_choice::later, ztime::civil_choice::reject};
+    std::mt19937 random(1711846800);
+    std::vector<time_t> instants;
+    std::size_t skipped = 0;
+    std::size_t repeated = 0;
+    for (const named_zone& entry : all_zones()) {
+        SCOPED_TRACE(entry.name);
+        const ztime::zone& zone = *entry.value;
+        const std::vector<ztime::tm> readings = civil_readings(zone, random);
+        for (const ztime::tm& reading : readings) {
+            const ztime::civil_kind kind = zone.lookup(reading).kind;
+            skipped += kind == ztime::civil_kind::skipped ? 1 : 0;
+            repeated += kind == ztime::civil_kind::repeated ? 1 : 0;
+        }
+        for (ztime::civil_choice choice : choices) {
+            SCOPED_TRACE("choice " + std::to_string(int(choice)));
+            instants.assign(readings.size(), 12345);
+            const std::size_t refused = ztime::batch_to_instant(zone, readings.data(),
+                                                                readings.size(), choice,
+                                                                instants.data());
+            std::size_t expected_refused = 0;
+            for (std::size_t i = 0; i < readings.size(); ++i) {
+                const std::optional<time_t> expected = zone.to_instant(readings[i], choice);
+                expected_refused += expected ? 0 : 1;
+                ASSERT_EQ(instants[i], expected.value_or(ztime::FAILURE_INSTANT))
+                    << "reading " << ztime::testing::reading_of(readings[i]) << " isdst "
+                    << readings[i].tm_isdst;
+            }
+            EXPECT_EQ(refused, expected_refused);
+            // Short calls look transitions up without a table.
+            std::vector<time_t> chunked(readings.size());
+            for (std::size_t at = 0; at < readings.size(); at += 37) {
+                ztime::batch_to_instant(zone, readings.data() + at,
+                                        std::min<std::size_t>(37, readings.size() - at), choice,
+                                        chunked.data() + at);
+            }
+            EXPECT_EQ(chunked, instants);
+        }
+    }
+    // The readings reach gaps and folds.
+    EXPECT_GT(skipped, 1000u);
+    EXPECT_GT(repeated, 1000u);
+    // A value that is no choice gives nothing for every reading.
+    ztime::zone zone;
+    const ztime::tm readings[2] = {};
+    time_t out[2] = {1, 2};
+    errno = 0;
+    EXPECT_EQ(ztime::batch_to_instant(zone, readings, 2, ztime::civil_choice(4), out), 2u);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(out[0], ztime::FAILURE_INSTANT);
+    EXPECT_EQ(out[1], ztime::FAILURE_INSTANT);
+}
+
 // Whichever loop the machine runs, the portable one's words.
 TEST(batch, vector_lanes_give_the_portable_words) {
     std::mt19937 random(86400);
@@ -397,6 +504,8 @@ TEST(batch, null_arrays_are_refused) {
         {"batch_format, no buffer",
          ztime::batch_format(zone, "%F", &instant, 1, nullptr, 8, nullptr)},
         {"batch_to_instant", ztime::batch_to_instant(zone, &record, 1, nullptr)},
+        {"batch_to_instant, a choice",
+         ztime::batch_to_instant(zone, nullptr, 1, ztime::civil_choice::later, &instant)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
