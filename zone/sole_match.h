@@ -149,9 +149,12 @@ inline int probes_outside(time_t match, const type_span& match_span, time_t* pro
 // written last by the newest probe of a type with the other flag, which
 // lies outside the match's span. A probe lies within 2^level + 1 instants
 // of the match, so the levels below the span's reach are passed over, and
-// the probes above are looked up newest first.
-inline void publish_as_probed(const zone_rules& rules, char** published_names, time_t match,
-                       const type_span& match_span) {
+// the probes above are looked up newest first. Always inlined: the pass
+// is too large for the compiler to take it in by itself, and the call
+// costs the ordinary mktime a few per cent of its instructions.
+__attribute__((always_inline)) inline void publish_as_probed(const zone_rules& rules,
+                                                             char** published_names, time_t match,
+                                                             const type_span& match_span) {
     const local_time_type& match_type = rules.types[match_span.type_index];
     const int other_flag = match_type.is_dst != 0 ? 0 : 1;
     if ((rules.index.missing_flags & (1 << other_flag)) == 0) {
@@ -181,8 +184,9 @@ inline void publish_as_probed(const zone_rules& rules, char** published_names, t
             // as probe_at_level gives them.
             const std::uint64_t after_match = std::uint64_t(match) + 1;
             const int last_block_level = 63 - __builtin_clzll(after_match);
-            for (; level <= 32; ++level) {
-                const std::uint64_t half = std::uint64_t(1) << (level - 1);
+            // half is 2^(level - 1), doubled with each level.
+            for (std::uint64_t half = std::uint64_t(1) << (level - 1); level <= 32;
+                 ++level, half <<= 1) {
                 const time_t t = level <= last_block_level
                                      ? time_t((after_match & ~(2 * half - 1)) + half - 2)
                                      : time_t(half - 1);
