@@ -149,9 +149,12 @@ inline int probes_outside(time_t match, const type_span& match_span, time_t* pro
 // written last by the newest probe of a type with the other flag, which
 // lies outside the match's span. A probe lies within 2^level + 1 instants
 // of the match, so the levels below the span's reach are passed over, and
-// the probes above are looked up newest first.
-inline void publish_as_probed(const zone_rules& rules, char** published_names, time_t match,
-                       const type_span& match_span) {
+// the probes above are looked up newest first. Always inlined: the pass
+// is too large for the compiler to take it in by itself, and the call
+// costs the ordinary mktime a few per cent of its instructions.
+__attribute__((always_inline)) inline void publish_as_probed(const zone_rules& rules,
+                                                             char** published_names, time_t match,
+                                                             const type_span& match_span) {
     const local_time_type& match_type = rules.types[match_span.type_index];
     const int other_flag = match_type.is_dst != 0 ? 0 : 1;
     if ((rules.index.missing_flags & (1 << other_flag)) == 0) {
@@ -181,19 +184,24 @@ inline void publish_as_probed(const zone_rules& rules, char** published_names, t
             // as probe_at_level gives them.
             const std::uint64_t after_match = std::uint64_t(match) + 1;
             const int last_block_level = 63 - __builtin_clzll(after_match);
-            for (; level <= 32; ++level) {
-                const std::uint64_t half = std::uint64_t(1) << (level - 1);
-                const time_t t = level <= last_block_level
-                                     ? time_t((after_match & ~(2 * half - 1)) + half - 2)
-                                     : time_t(half - 1);
-                // A probe in the span last looked up has its flag already.
-                if (t - known.start < known.end - known.start) continue;
+            // Looks t up unless it lies in the span last looked up (its flag
+            // is known then); true once it has the other flag.
+            const auto has_other_flag = [&](time_t t) {
+                if (t - known.start < known.end - known.start) return false;
                 known = span_at(rules, t);
                 const local_time_type& type = rules.types[known.type_index];
-                if (type.is_dst == other_flag) {
-                    published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
-                    break;
-                }
+                if (type.is_dst != other_flag) return false;
+                published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+                return true;
+            };
+            // half is 2^(level - 1), doubled with each level.
+            std::uint64_t half = std::uint64_t(1) << (level - 1);
+            bool published = false;
+            for (; !published && level <= 32 && level <= last_block_level; ++level, half <<= 1) {
+                published = has_other_flag(time_t((after_match & ~(2 * half - 1)) + half - 2));
+            }
+            for (; !published && level <= 32; ++level, half <<= 1) {
+                published = has_other_flag(time_t(half - 1));
             }
         }
     }

@@ -21,9 +21,10 @@ std::int64_t floor_divide(std::int64_t numerator, std::int64_t denominator) {
     return numerator % denominator < 0 ? quotient - 1 : quotient;
 }
 
-}  // namespace
-
-leap_second_state find_leap_second(time_t instant, const zone_rules& rules) {
+// find_leap_second, inlined into split_instant: a call there costs the
+// reading of every rule set a saved register, leap records or not.
+__attribute__((always_inline)) inline leap_second_state leap_second_at(time_t instant,
+                                                                      const zone_rules& rules) {
     leap_second_state state{0, 0};
     for (int i = rules.leap_count - 1; i >= 0; --i) {
         const leap_record& record = rules.leaps[i];
@@ -43,6 +44,12 @@ leap_second_state find_leap_second(time_t instant, const zone_rules& rules) {
     return state;
 }
 
+}  // namespace
+
+leap_second_state find_leap_second(time_t instant, const zone_rules& rules) {
+    return leap_second_at(instant, rules);
+}
+
 int leap_days_through(int year) {
     if (year < 0) return -(leap_days_through(-(year + 1)) + 1);
     return year / 4 - year / 100 + year / 400;
@@ -50,7 +57,7 @@ int leap_days_through(int year) {
 
 tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* result) {
     leap_second_state leap_second{0, 0};
-    if (rules.leap_count > 0) leap_second = find_leap_second(instant, rules);
+    if (rules.leap_count > 0) leap_second = leap_second_at(instant, rules);
 
     std::int64_t days;
     std::uint32_t second_of_day;

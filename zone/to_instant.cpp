@@ -25,7 +25,8 @@ bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX;
 
 // The local reading of t under the type in force there, as localtime makes
 // it: for the POSIX face it rewrites the tzname entry of that type.
-tm* reading_under(const instant_search& search, time_t t, int type_index, tm* result) {
+__attribute__((always_inline)) inline tm* reading_under(const instant_search& search, time_t t,
+                                                        int type_index, tm* result) {
     const zone_rules& rules = search.rules;
     const local_time_type& type = rules.types[type_index];
     tm* converted = split_instant(t, type.utc_offset, rules, result);
@@ -516,9 +517,10 @@ time_t make_instant(const instant_search& search, tm* record) {
     const zone_rules& rules = search.rules;
     // The retry's shortcuts hold for the records the readers build (no
     // pass fails in its last conversion then); a record built otherwise
-    // takes every pass of the retry.
+    // takes every pass of the retry (out of line: inlined, its frame
+    // would be set up on every call).
     if (!corrections_fit_int(rules) || !index_in_force(rules)) {
-        return make_with(search, record, find_instant);
+        return make_instant_by(search, record, find_instant);
     }
     if (record->tm_isdst > 1) record->tm_isdst = 1;
     int success;
