@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "zone/hot_inline.h"
+
 namespace ztime {
 
 char date_format[16] = "%m/%d/%y";
@@ -76,7 +78,7 @@ constexpr digit_pair_table digit_pairs;
 // digit, 10 and up two). Returns 0, having written nothing, for any other
 // field. Returns the count of characters written at cursor.
 // Inlined into the directive loop, where it runs for most directives.
-__attribute__((always_inline)) inline int put_short_number(char* cursor, std::size_t room,
+ZTIME_HOT_INLINE int put_short_number(char* cursor, std::size_t room,
                                                            char* scratch,
                                                            std::int64_t value, int width,
                                                            char fill) {

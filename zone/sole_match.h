@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "zone/transition_index.h"
 #include "zone/conversions.h"
+#include "zone/hot_inline.h"
+#include "zone/transition_index.h"
 #include "zone/zone_rules.h"
 
 namespace ztime {
@@ -152,7 +153,7 @@ inline int probes_outside(time_t match, const type_span& match_span, time_t* pro
 // the probes above are looked up newest first. Always inlined: the pass
 // is too large for the compiler to take it in by itself, and the call
 // costs the ordinary mktime a few per cent of its instructions.
-__attribute__((always_inline)) inline void publish_as_probed(const zone_rules& rules,
+ZTIME_HOT_INLINE void publish_as_probed(const zone_rules& rules,
                                                              char** published_names, time_t match,
                                                              const type_span& match_span) {
     const local_time_type& match_type = rules.types[match_span.type_index];

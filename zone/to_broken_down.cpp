@@ -4,6 +4,7 @@
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/hot_inline.h"
 #include "zone/leap_seconds.h"
 #include "zone/transition_index.h"
 
@@ -23,7 +24,7 @@ std::int64_t floor_divide(std::int64_t numerator, std::int64_t denominator) {
 
 // find_leap_second, inlined into split_instant: a call there costs the
 // reading of every rule set a saved register, leap records or not.
-__attribute__((always_inline)) inline leap_second_state leap_second_at(time_t instant,
+ZTIME_HOT_INLINE leap_second_state leap_second_at(time_t instant,
                                                                       const zone_rules& rules) {
     leap_second_state state{0, 0};
     for (int i = rules.leap_count - 1; i >= 0; --i) {

@@ -8,6 +8,7 @@
 
 #include "zone/calendar.h"
 #include "zone/core.h"
+#include "zone/hot_inline.h"
 #include "zone/instant_passes.h"
 #include "zone/leap_seconds.h"
 #include "zone/sole_match.h"
@@ -25,7 +26,7 @@ bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX;
 
 // The local reading of t under the type in force there, as localtime makes
 // it: for the POSIX face it rewrites the tzname entry of that type.
-__attribute__((always_inline)) inline tm* reading_under(const instant_search& search, time_t t,
+ZTIME_HOT_INLINE tm* reading_under(const instant_search& search, time_t t,
                                                         int type_index, tm* result) {
     const zone_rules& rules = search.rules;
     const local_time_type& type = rules.types[type_index];
@@ -234,7 +235,7 @@ std::int64_t reading_count(const tm& reading) {
 namespace {
 
 // normalize_for_search, inlined into the search's pass.
-__attribute__((always_inline)) inline int normalize(tm* wanted, int carry_seconds,
+ZTIME_HOT_INLINE int normalize(tm* wanted, int carry_seconds,
                                                     int* set_aside) {
     if (carry_seconds && normalize_with_carry(&wanted->tm_min, &wanted->tm_sec, 60)) {
         return 1;
@@ -300,7 +301,7 @@ __attribute__((always_inline)) inline int normalize(tm* wanted, int carry_second
 
 // make_instant_by, with the finder known where it is inlined.
 template <class Find>
-__attribute__((always_inline)) inline time_t make_with(const instant_search& search, tm* record,
+ZTIME_HOT_INLINE time_t make_with(const instant_search& search, tm* record,
                                                        Find find) {
     if (record->tm_isdst > 1) record->tm_isdst = 1;
     int success;
@@ -348,7 +349,7 @@ int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside) {
 
 namespace {
 
-__attribute__((always_inline)) inline bool find_reading_inline(const instant_search& search,
+ZTIME_HOT_INLINE bool find_reading_inline(const instant_search& search,
                                                                const tm& wanted,
                                                                found_instant* found) {
     tm probe;
@@ -459,7 +460,7 @@ __attribute__((always_inline)) inline bool find_reading_inline(const instant_sea
     return true;
 }
 
-__attribute__((always_inline)) inline time_t finish_pass_inline(const instant_search& search,
+ZTIME_HOT_INLINE time_t finish_pass_inline(const instant_search& search,
                                                                const found_instant& found,
                                                                int set_aside, tm* record,
                                                                int* success) {
@@ -475,7 +476,7 @@ __attribute__((always_inline)) inline time_t finish_pass_inline(const instant_se
     return t;
 }
 
-__attribute__((always_inline)) inline time_t pass_inline(const instant_search& search, tm* record,
+ZTIME_HOT_INLINE time_t pass_inline(const instant_search& search, tm* record,
                                                          int* success, int carry_seconds) {
     *success = 0;
     tm wanted = *record;
@@ -486,7 +487,7 @@ __attribute__((always_inline)) inline time_t pass_inline(const instant_search& s
     return finish_pass_inline(search, found, set_aside, record, success);
 }
 
-__attribute__((always_inline)) inline time_t find_inline(const instant_search& search, tm* record,
+ZTIME_HOT_INLINE time_t find_inline(const instant_search& search, tm* record,
                                                          int* success) {
     time_t t = pass_inline(search, record, success, 0);
     if (*success) return t;
