@@ -9,6 +9,27 @@
 
 namespace ztime {
 
+void bounded_text::add(const char* text, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k, ++length) {
+        if (length + 1 < size) buffer[length] = text[k];
+    }
+    if (size > 0) buffer[length < size ? length : size - 1] = '\0';
+}
+
+void bounded_text::add(const char* text) { add(text, std::strlen(text)); }
+
+void bounded_text::add_number(std::int64_t value) {
+    char digits[24];
+    char* first = digits + sizeof digits;
+    std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    do {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--first = '-';
+    add(first, std::size_t(digits + sizeof digits - first));
+}
+
 namespace {
 
 constexpr char SYSTEM_ZONE_DIRECTORY[] = "/usr/share/zoneinfo";
@@ -16,22 +37,6 @@ constexpr char DEFAULT_ZONE_LINK[] = "/etc/localtime";
 constexpr char ZONEINFO_PART[] = "/zoneinfo/";
 // The longest TZ string a string_view form copies, the NUL not counted.
 constexpr std::size_t TZ_TEXT_MAX = 511;
-
-// Text appended into a fixed buffer: what fits, always terminated, and the
-// whole length counted.
-struct bounded_text {
-    char* buffer;
-    std::size_t size;
-    std::size_t length = 0;
-
-    void add(const char* text, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k, ++length) {
-            if (length + 1 < size) buffer[length] = text[k];
-        }
-        if (size > 0) buffer[length < size ? length : size - 1] = '\0';
-    }
-    void add(const char* text) { add(text, std::strlen(text)); }
-};
 
 void set_directory(zone_directory_text* directory, const char* text) {
     directory->length = std::strlen(text);

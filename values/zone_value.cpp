@@ -115,44 +115,16 @@ const char* file_status_text(zone_status status) {
     return "unknown outcome";
 }
 
-// Text appended as snprintf would: what fits, and the whole length counted.
-struct text_builder {
-    char* buffer;
-    std::size_t size;
-    std::size_t length = 0;
-
-    void add(const char* text) {
-        for (; *text != '\0'; ++text, ++length) {
-            if (length + 1 < size) buffer[length] = *text;
-        }
-    }
-    void add_number(std::int64_t value) {
-        char digits[24];
-        char* first = digits + sizeof digits - 1;
-        *first = '\0';
-        std::uint64_t magnitude = value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
-        do {
-            *--first = char('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0) *--first = '-';
-        add(first);
-    }
-    // The zone file a failed load tried, when it tried one.
-    void add_path(const zone_result& result) {
-        if (result.path[0] == '\0') return;
-        add(" (");
-        add(result.path);
-        add(")");
-    }
-    std::size_t finish() {
-        if (size > 0) buffer[length < size ? length : size - 1] = '\0';
-        return length;
-    }
-};
+// The zone file a failed load tried, when it tried one.
+void add_tried_path(bounded_text& text, const zone_result& result) {
+    if (result.path[0] == '\0') return;
+    text.add(" (");
+    text.add(result.path);
+    text.add(")");
+}
 
 // Where and why the reader refused an image, after "zone file refused".
-void add_refusal(text_builder& text, std::int32_t position, int check) {
+void add_refusal(bounded_text& text, std::int32_t position, int check) {
     const zone_reason reason = zone_reason(check & CHECK_REASON_MASK);
     const file_check_words words = file_check_words_of(reason);
     if ((check & CHECK_NOT_TZIF) != 0) {
@@ -330,7 +302,7 @@ const char* status_text(zone_status status) { return file_status_text(status); }
 std::size_t describe(const zone_result& result, char* buffer, std::size_t size) {
     // The words are the tool's (zone/reason_text.h); a TZ string's
     // character counts from 1, a byte of the data is its offset from 0.
-    text_builder text{buffer, size};
+    bounded_text text{buffer, size};
     if (result.status == zone_status::tz_string_refused && result.file_status != zone_status::ok) {
         // zone::load read the value as a TZ string after the file failed.
         text.add(file_status_text(result.file_status));
@@ -343,12 +315,12 @@ std::size_t describe(const zone_result& result, char* buffer, std::size_t size) 
         text.add_number(std::int64_t(result.position) + 1);
         text.add(": ");
         text.add(tz_reason_text(tz_reason(result.check)));
-        return text.finish();
+        return text.length;
     }
     if (result.status == zone_status::not_found && (result.check & CHECK_EMBEDDED) != 0) {
         text.add("zone not found: ");
         text.add(EMBEDDED_NOT_FOUND_TEXT);
-        return text.finish();
+        return text.length;
     }
     text.add(file_status_text(result.status));
     switch (result.status) {
@@ -372,9 +344,9 @@ std::size_t describe(const zone_result& result, char* buffer, std::size_t size) 
     // A path too long to open is cut in the result: not worth showing.
     if (result.status != zone_status::ok && result.status != zone_status::tz_string_refused &&
         result.status != zone_status::path_too_long) {
-        text.add_path(result);
+        add_tried_path(text, result);
     }
-    return text.finish();
+    return text.length;
 }
 
 }  // namespace ztime

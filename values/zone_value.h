@@ -4,11 +4,26 @@
 #ifndef ZTIME_VALUES_ZONE_VALUE_H
 #define ZTIME_VALUES_ZONE_VALUE_H
 
+#include <cstddef>
+#include <cstdint>
+
 #include "zone/zone_file.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
 namespace ztime {
+
+// Text appended as snprintf writes it: what fits, always terminated, and the
+// whole length counted.
+struct bounded_text {
+    char* buffer;
+    std::size_t size;
+    std::size_t length = 0;
+
+    void add(const char* text, std::size_t count);
+    void add(const char* text);
+    void add_number(std::int64_t value);
+};
 
 // A zone value's storage: the rule set, then the name it was loaded from.
 struct zone_value_layout {
