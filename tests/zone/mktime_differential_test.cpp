@@ -30,6 +30,27 @@ using ztime::zone_rules;
 char SENTINEL_STANDARD[] = "(tzname[0] before)";
 char SENTINEL_DAYLIGHT[] = "(tzname[1] before)";
 
+// One reading asked of the literal search and of the engine's, each writing
+// tzname into a pair of its own that starts at the sentinels.
+struct both_answers {
+    ztime::time_t literal;
+    ztime::tm literal_record;
+    char* literal_names[2];
+    ztime::time_t found;
+    ztime::tm record;
+    char* names[2];
+};
+
+both_answers ask_both(const zone_rules& rules, const ztime::tm& wanted) {
+    both_answers answers{0, wanted, {SENTINEL_STANDARD, SENTINEL_DAYLIGHT},
+                         0, wanted, {SENTINEL_STANDARD, SENTINEL_DAYLIGHT}};
+    answers.literal = ztime::testing::literal_make_instant(rules, answers.literal_names,
+                                                           &answers.literal_record);
+    answers.found =
+        ztime::make_instant(ztime::instant_search{rules, answers.names}, &answers.record);
+    return answers;
+}
+
 const char* const TZ_STRINGS[] = {
     "EST5EDT,M3.2.0,M11.1.0",
     "EST5EDT",  // "posixrules" re-timed
@@ -163,15 +184,8 @@ TEST(MktimeDifferential, TheSearchFindsWhatTheLiteralBisectionFinds) {
         const zone_rules& rules = *zone.rules;
         const ztime::tm wanted = seeded_record(rules, random);
 
-        ztime::tm literal_record = wanted;
-        char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-        const ztime::time_t literal =
-            ztime::testing::literal_make_instant(rules, literal_names, &literal_record);
-
-        ztime::tm record = wanted;
-        char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-        const ztime::time_t found =
-            ztime::make_instant(ztime::instant_search{rules, names}, &record);
+        auto [literal, literal_record, literal_names, found, record, names] =
+            ask_both(rules, wanted);
 
         // A zone value writes no names and finds the same.
         ztime::tm value_record = wanted;
@@ -257,14 +271,8 @@ TEST(MktimeDifferential, LargeRuleSetsGiveTheLiteralAnswers) {
         for (int i = 0; i < 60; ++i) {
             ztime::tm wanted = seeded_record(*rules, record_random);
             if (i % 2 == 0 && wanted.tm_isdst < 0) wanted.tm_isdst = i % 4 == 0;
-            ztime::tm literal_record = wanted;
-            char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-            const ztime::time_t literal =
-                ztime::testing::literal_make_instant(*rules, literal_names, &literal_record);
-            ztime::tm record = wanted;
-            char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-            const ztime::time_t found =
-                ztime::make_instant(ztime::instant_search{*rules, names}, &record);
+            auto [literal, literal_record, literal_names, found, record, names] =
+                ask_both(*rules, wanted);
             ztime::tm value_record = wanted;
             const ztime::time_t value_found =
                 ztime::make_instant(ztime::instant_search{*rules, nullptr}, &value_record);
@@ -327,13 +335,8 @@ TEST(MktimeDifferential, EveryTypeOfTheFormatGivesTheLiteralAnswers) {
         wanted.tm_mday = r.mday;
         wanted.tm_hour = r.hour;
         wanted.tm_isdst = r.isdst;
-        ztime::tm literal_record = wanted;
-        char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-        const ztime::time_t literal =
-            ztime::testing::literal_make_instant(rules, literal_names, &literal_record);
-        ztime::tm record = wanted;
-        char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-        const ztime::time_t found = ztime::make_instant(ztime::instant_search{rules, names}, &record);
+        auto [literal, literal_record, literal_names, found, record, names] =
+            ask_both(rules, wanted);
         EXPECT_EQ(literal != ztime::MKTIME_FAILURE, r.found);
         EXPECT_EQ(found, literal);
         EXPECT_TRUE(ztime::testing::same_record(literal_record, record));
@@ -382,14 +385,8 @@ TEST(MktimeDifferential, ProbesAroundPowersOfTwo) {
                     ztime::to_local(*rules, match, &wanted);
                     wanted.tm_isdst = -1;
 
-                    ztime::tm literal_record = wanted;
-                    char* literal_names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-                    const ztime::time_t literal =
-                        ztime::testing::literal_make_instant(*rules, literal_names, &literal_record);
-                    ztime::tm record = wanted;
-                    char* names[2] = {SENTINEL_STANDARD, SENTINEL_DAYLIGHT};
-                    const ztime::time_t found =
-                        ztime::make_instant(ztime::instant_search{*rules, names}, &record);
+                    auto [literal, literal_record, literal_names, found, record, names] =
+                        ask_both(*rules, wanted);
                     ASSERT_EQ(literal, match);
                     ASSERT_EQ(found, literal) << match;
                     ASSERT_TRUE(ztime::testing::same_record(literal_record, record)) << match;
