@@ -16,6 +16,11 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # (the tool, for its std::string) is compiled without them too, so a failure
 # inside the library ends the program (abort) where it would have thrown.
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
+# MinSizeRel, the build scripts/run-wasm measures, optimises for size as far
+# as clang goes: -Oz takes some 6 KB (a tenth of the code) off a program
+# over -Os, at a speed that matters little where a module's download does.
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C flags of MinSizeRel builds")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "C++ flags of MinSizeRel builds")
 # A WASI program is one static module: compile checks link an executable.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # Appended to: a project that finds an installed ztime adds its prefix

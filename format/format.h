@@ -54,6 +54,11 @@ int emit_number(format_output& out, std::int64_t value, int width, char fill);
 std::size_t format_time(format_output& out, char* buffer, std::size_t size, const char* format,
                         const tm* record);
 
+// format_time for an out whose zone is set, what a zone value formats with:
+// in a size build it links no POSIX mktime for %s.
+std::size_t format_time_in_zone(format_output& out, char* buffer, std::size_t size,
+                                const char* format, const tm* record);
+
 // The ISO 8601 week-based year and week of a record.
 struct iso_week {
     std::int64_t year;

@@ -137,20 +137,56 @@ void put_time_code(bytes* out, std::int64_t value, bool is_signed, int flag) {
     }
 }
 
-// Pools whose pieces are stored once, however many zones use them.
+// The footers' pool: each TZ string once, NUL-terminated, however many
+// zones use it.
 struct text_pool {
     std::string text;
     std::map<std::string, std::size_t> offsets;
 
-    std::size_t add(const std::string& piece, bool with_length) {
+    std::size_t add(const std::string& piece) {
         auto found = offsets.find(piece);
         if (found != offsets.end()) return found->second;
         std::size_t offset = text.size();
-        if (with_length) text += char(piece.size());
         text += piece;
-        if (!with_length) text += '\0';
+        text += '\0';
         offsets.emplace(piece, offset);
         return offset;
+    }
+};
+
+// The zones' abbreviation texts, each without a leading "LMT\0" (the
+// entry's flag puts it back), stored longest first so that a text found
+// within the pool already, as most short ones are, takes no byte of its own.
+struct abbrev_pool {
+    std::string text;
+
+    static std::string rest_of(const zone_rules& rules) {
+        std::string whole(rules.abbrevs, std::size_t(rules.abbrev_length));
+        return whole.compare(0, ztime::LMT_FIRST_SIZE, ztime::LMT_FIRST, ztime::LMT_FIRST_SIZE) == 0
+                   ? whole.substr(ztime::LMT_FIRST_SIZE)
+                   : whole;
+    }
+
+    void build(std::vector<std::string> pieces) {
+        std::sort(pieces.begin(), pieces.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() > b.size() : a < b;
+        });
+        for (const std::string& piece : pieces) {
+            if (text.find(piece) == std::string::npos) text += piece;
+        }
+    }
+};
+
+// Where an entry finds its abbreviation text.
+struct abbrev_reference {
+    std::uint32_t code;  // length << 1 | lmt_first
+    std::size_t offset;  // of the bytes after "LMT\0" with lmt_first
+
+    abbrev_reference(const abbrev_pool& pool, const zone_rules& rules) {
+        const std::string rest = abbrev_pool::rest_of(rules);
+        const bool lmt_first = rest.size() != std::size_t(rules.abbrev_length);
+        code = std::uint32_t(rules.abbrev_length) << 1 | (lmt_first ? 1 : 0);
+        offset = pool.text.find(rest);
     }
 };
 
@@ -211,8 +247,8 @@ struct tail_choice {
 };
 
 bytes encode_entry(const zone_rules& rules, const ztime::zone_load_result& decoded,
-                   const footer_pair& pair, const tail_choice& tail, std::size_t abbrev_offset,
-                   std::size_t footer_reference) {
+                   const footer_pair& pair, const tail_choice& tail,
+                   const abbrev_reference& abbrev, std::size_t footer_reference) {
     bytes out;
     put_number(&out, std::uint32_t(rules.type_count) << 2 | std::uint32_t(decoded.second_block));
     if (decoded.second_block == ztime::data_block::version_two_refused) {
@@ -220,7 +256,8 @@ bytes encode_entry(const zone_rules& rules, const ztime::zone_load_result& decod
         put_number(&out, std::uint32_t(decoded.second_offset));
     }
     put_number(&out, std::uint32_t(rules.leap_count));
-    put_number(&out, abbrev_offset);
+    put_number(&out, abbrev.code);
+    put_number(&out, abbrev.offset);
     put_number(&out, footer_reference);
     for (int t = 0; t < rules.type_count; ++t) {
         const ztime::local_time_type& type = rules.types[t];
@@ -318,7 +355,7 @@ bool same_result(const ztime::zone_load_result& a, const ztime::zone_load_result
 
 // Loads entry back as the loader does, with and without the footer, and
 // compares both with the file's loads.
-bool entry_reads_as_file(const bytes& entry, const text_pool& abbrevs, const text_pool& footers,
+bool entry_reads_as_file(const bytes& entry, const abbrev_pool& abbrevs, const text_pool& footers,
                          const bytes& image) {
     ztime::tzdb_pools pools{reinterpret_cast<const unsigned char*>(abbrevs.text.data()),
                             footers.text.data()};
@@ -349,8 +386,8 @@ struct encoded_zone {
 
 encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result& decoded,
                          const footer_pair& pair,
-                         std::size_t abbrev_offset, std::size_t footer_reference,
-                         const text_pool& abbrevs, const text_pool& footers, const bytes& image,
+                         const abbrev_reference& abbrev, std::size_t footer_reference,
+                         const abbrev_pool& abbrevs, const text_pool& footers, const bytes& image,
                          bool* ok) {
     if (pair.present && rules.transition_count > 2) {
         std::vector<int> std_types =
@@ -372,7 +409,7 @@ encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result&
                 continue;
             }
             tail_choice tail{explicit_count, first_tail, std_type, dst_type};
-            bytes entry = encode_entry(rules, decoded, pair, tail, abbrev_offset, footer_reference);
+            bytes entry = encode_entry(rules, decoded, pair, tail, abbrev, footer_reference);
             if (entry_reads_as_file(entry, abbrevs, footers, image)) {
                 *ok = true;
                 return {entry, rules.transition_count - explicit_count};
@@ -380,7 +417,7 @@ encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result&
         }
     }
     tail_choice none{rules.transition_count};
-    bytes entry = encode_entry(rules, decoded, pair, none, abbrev_offset, footer_reference);
+    bytes entry = encode_entry(rules, decoded, pair, none, abbrev, footer_reference);
     *ok = entry_reads_as_file(entry, abbrevs, footers, image);
     return {entry, 0};
 }
@@ -434,7 +471,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    text_pool abbrevs;
+    // Every text first, for the pool that the entries point into.
+    static zone_rules rules;
+    abbrev_pool abbrevs;
+    {
+        std::vector<std::string> texts;
+        for (const zone_source& zone : zones) {
+            rules = zone_rules{};
+            if (ztime::decode_zone_image(tool_context(), zone.image.data(), zone.image.size(),
+                                         &rules, 0)
+                    .reason == ztime::zone_reason::loaded) {
+                texts.push_back(abbrev_pool::rest_of(rules));
+            }
+        }
+        abbrevs.build(std::move(texts));
+    }
     text_pool footers;
     std::string entries;
     std::map<bytes, std::size_t> entry_numbers;
@@ -442,7 +493,6 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::size_t>> names;  // name, entry number
     int refused = 0;
     int tails = 0;
-    static zone_rules rules;
     for (const zone_source& zone : zones) {
         rules = zone_rules{};
         ztime::zone_load_result result =
@@ -455,8 +505,7 @@ int main(int argc, char** argv) {
             ++refused;
             continue;
         }
-        std::size_t abbrev_offset =
-            abbrevs.add(std::string(rules.abbrevs, std::size_t(rules.abbrev_length)), true);
+        const abbrev_reference abbrev(abbrevs, rules);
         const char* footer_text;
         std::size_t footer_length;
         std::size_t footer_reference = 0;
@@ -464,11 +513,11 @@ int main(int argc, char** argv) {
         if (ztime::find_zone_footer(zone.image.data(), zone.image.size(), &footer_text,
                                     &footer_length)) {
             std::string footer(footer_text, footer_length);
-            footer_reference = footers.add(footer, false) + 1;
+            footer_reference = footers.add(footer) + 1;
             pair = pair_of_footer(footer);
         }
         bool ok = false;
-        encoded_zone encoded = encode_zone(rules, result, pair, abbrev_offset, footer_reference,
+        encoded_zone encoded = encode_zone(rules, result, pair, abbrev, footer_reference,
                                            abbrevs, footers, zone.image, &ok);
         if (!ok) {
             std::fprintf(stderr, "make_tzdb: %s: its entry does not read as its file\n",
@@ -485,19 +534,26 @@ int main(int argc, char** argv) {
         names.emplace_back(zone.name, found->second);
     }
 
-    // The name index: per name, the offset of its text (3 bytes) and its
-    // entry's offset (3 bytes), in name order for a binary search.
+    // The name index: per name, the offset of its text and its entry's
+    // offset, in name order for a binary search; two bytes each while the
+    // names and the entries fit in 64 KB, as every zone does, else three.
     std::string name_text;
-    std::string name_index;
-    for (const auto& [name, entry_number] : names) {
-        put_fixed(&name_index, name_text.size(), 3);
-        put_fixed(&name_index, entry_offsets[entry_number], 3);
-        name_text += name;
+    std::vector<std::size_t> name_offsets;
+    for (const auto& name : names) {
+        name_offsets.push_back(name_text.size());
+        name_text += name.first;
         name_text += '\0';
     }
-    if (entries.size() >= (1u << 24) || name_text.size() >= (1u << 24)) {
+    const std::size_t longest = std::max(entries.size(), name_text.size());
+    const int offset_bytes = longest < (1u << 16) ? 2 : 3;
+    if (longest >= (1u << 24)) {
         std::fprintf(stderr, "make_tzdb: the table outgrows its 3-byte offsets\n");
         return 1;
+    }
+    std::string name_index;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        put_fixed(&name_index, name_offsets[k], offset_bytes);
+        put_fixed(&name_index, entry_offsets[names[k].second], offset_bytes);
     }
 
     std::string version = data_version(directory);
@@ -512,7 +568,8 @@ int main(int argc, char** argv) {
                  "namespace ztime::tzdb_table {\n\n",
                  argv[1]);
     std::fprintf(out, "extern const char version[] = \"%s\";\n", version.c_str());
-    std::fprintf(out, "extern const int name_count = %zu;\n\n", names.size());
+    std::fprintf(out, "extern const int name_count = %zu;\n", names.size());
+    std::fprintf(out, "extern const int offset_bytes = %d;\n\n", offset_bytes);
     write_bytes(out, "entries", entries);
     write_bytes(out, "abbrevs", abbrevs.text);
     write_bytes(out, "footers", footers.text);

@@ -14,15 +14,16 @@ namespace ztime {
 
 namespace {
 
-constexpr int NAME_INDEX_STRIDE = 6;
-
-std::size_t read_offset(const unsigned char* p) {
-    return std::size_t(p[0]) | std::size_t(p[1]) << 8 | std::size_t(p[2]) << 16;
+// Offset 0 (the name's) or 1 (its entry's) of the name at index.
+std::size_t index_offset(int index, int which) {
+    const int width = tzdb_table::offset_bytes;
+    const unsigned char* p = tzdb_table::name_index + (2 * index + which) * width;
+    std::size_t value = 0;
+    for (int k = width; k-- > 0;) value = value << 8 | p[k];
+    return value;
 }
 
-const char* name_at(int index) {
-    return tzdb_table::names + read_offset(tzdb_table::name_index + NAME_INDEX_STRIDE * index);
-}
+const char* name_at(int index) { return tzdb_table::names + index_offset(index, 0); }
 
 // The index of name, or -1: a binary search over the names in byte order.
 int find_name(const char* name) {
@@ -52,8 +53,7 @@ zone_load_result load_embedded_rules(load_context& context, const char* name, zo
         result.footer = footer_outcome::absent;
         return result;
     }
-    const unsigned char* entry =
-        tzdb_table::entries + read_offset(tzdb_table::name_index + NAME_INDEX_STRIDE * index + 3);
+    const unsigned char* entry = tzdb_table::entries + index_offset(index, 1);
     tzdb_pools pools{tzdb_table::abbrevs, reinterpret_cast<const char*>(tzdb_table::footers)};
     zone_load_result result = load_tzdb_entry(context, entry, pools, rules, want_footer);
     result.used_embedded = 1;

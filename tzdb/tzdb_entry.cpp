@@ -114,11 +114,14 @@ int decode_tzdb_entry(const unsigned char* entry, const tzdb_pools& pools, zone_
     rules->type_count = int(type_count);
     rules->leap_count = int(leap_count);
 
-    const unsigned char* blob = pools.abbrevs + in.number();
-    rules->abbrev_length = blob[0];
-    if (rules->abbrev_length > MAX_ABBREV_CHARS) return -1;
-    std::memcpy(rules->abbrevs, blob + 1, blob[0]);
-    rules->abbrevs[rules->abbrev_length] = '\0';
+    const std::uint32_t text_code = in.number();
+    const std::uint32_t text_length = text_code >> 1;
+    const std::size_t lmt_bytes = (text_code & 1) != 0 ? LMT_FIRST_SIZE : 0;
+    if (text_length > std::uint32_t(MAX_ABBREV_CHARS) || text_length < lmt_bytes) return -1;
+    std::memcpy(rules->abbrevs, LMT_FIRST, lmt_bytes);
+    std::memcpy(rules->abbrevs + lmt_bytes, pools.abbrevs + in.number(), text_length - lmt_bytes);
+    rules->abbrev_length = int(text_length);
+    rules->abbrevs[text_length] = '\0';
 
     std::uint32_t footer_reference = in.number();
     *footer = footer_reference == 0 ? nullptr : pools.footers + (footer_reference - 1);

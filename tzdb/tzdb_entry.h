@@ -14,7 +14,10 @@
 //       version-2 block); when that is version_two_refused, the reason and
 //       the byte offset follow
 //   leap_count
-//   abbreviation blob: its offset in the abbreviation pool
+//   abbreviation text: its length << 1 | lmt_first, then the offset of its
+//       bytes in the abbreviation pool; with lmt_first the text starts with
+//       "LMT\0" (local mean time, which nearly every file names first), and
+//       the pool holds only the bytes after it
 //   footer: 0 for none, else 1 + its offset in the footer pool
 //   type_count times: zigzag(utc_offset / 900) << 1 when it divides, else
 //       zigzag(utc_offset) << 1 | 1; then abbrev_index << 3 | is_dst << 2 | is_std << 1 | is_ut
@@ -43,9 +46,16 @@ namespace ztime {
 
 // The pools an entry refers to.
 struct tzdb_pools {
-    const unsigned char* abbrevs;  // blobs: a length byte, then the bytes with their NULs
+    // The bytes of the texts with their NULs, a text inside another taking
+    // no bytes of its own: an entry says where its text starts and how long
+    // it is.
+    const unsigned char* abbrevs;
     const char* footers;           // NUL-terminated TZ strings
 };
+
+// The text an entry's lmt_first flag puts before its pool bytes, with its NUL.
+constexpr char LMT_FIRST[] = "LMT";
+constexpr std::size_t LMT_FIRST_SIZE = sizeof LMT_FIRST;
 
 // Seconds of the time-code units, by unit number.
 constexpr std::int64_t TIME_CODE_UNITS[4] = {604800, 3600, 60, 1};

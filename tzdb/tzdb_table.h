@@ -10,8 +10,10 @@ extern const int name_count;
 extern const unsigned char entries[];
 extern const unsigned char abbrevs[];
 extern const unsigned char footers[];
-// Six bytes a name, in name order: the offset of its text in names and the
-// offset of its entry in entries, each three bytes, least significant first.
+// Bytes of each offset in name_index: 2, or 3 for a table past 64 KB.
+extern const int offset_bytes;
+// Two offsets a name, in name order: that of its text in names and that of
+// its entry in entries, each offset_bytes long, least significant first.
 extern const unsigned char name_index[];
 extern const char names[];  // NUL-terminated, one after the other
 

@@ -262,7 +262,7 @@ std::size_t zone::format(char* buffer, std::size_t size, const char* format,
     }
     char scratch[NUMBER_SCRATCH_SIZE];
     format_output out{buffer, size, scratch, &rules_of(*this)};
-    return format_time(out, buffer, size, format, record);
+    return format_time_in_zone(out, buffer, size, format, record);
 }
 
 int zone::type_count() const { return rules_of(*this).type_count; }

@@ -45,8 +45,7 @@ public:
                                     end - 1 + type.utc_offset - spread.min_correction +
                                         spread.max_hit};
         }
-        std::sort(intervals_, intervals_ + count_,
-                  [](const interval& a, const interval& b) { return a.first < b.first; });
+        sort_by_first(intervals_, count_);
         int joined = 0;
         for (int k = 0; k < count_; ++k) {
             if (joined > 0 && intervals_[k].first <= intervals_[joined - 1].last + 1) {
@@ -70,6 +69,32 @@ private:
         std::int64_t first;
         std::int64_t last;
     };
+
+    // A heap sort, after a look for the order that the spans of a real
+    // zone are in already: std::sort's introsort with its insertion sort and
+    // its networks for three to five elements is some 3 KB of code in a
+    // WebAssembly build, this a tenth of that, with the same O(n log n)
+    // bound. The order of equal starts does not matter to the joining.
+    static void sift_down(interval* heap, int root, int count) {
+        const interval moved = heap[root];
+        for (int child; (child = 2 * root + 1) < count; root = child) {
+            if (child + 1 < count && heap[child].first < heap[child + 1].first) ++child;
+            if (heap[child].first <= moved.first) break;
+            heap[root] = heap[child];
+        }
+        heap[root] = moved;
+    }
+    static void sort_by_first(interval* items, int count) {
+        int sorted = 1;
+        while (sorted < count && items[sorted - 1].first <= items[sorted].first) ++sorted;
+        if (sorted >= count) return;
+        for (int root = count / 2; root-- > 0;) sift_down(items, root, count);
+        for (int end = count - 1; end > 0; --end) {
+            std::swap(items[0], items[end]);
+            sift_down(items, 0, end);
+        }
+    }
+
     interval intervals_[MAX_TRANSITIONS + 1];
     int count_ = 0;
 };
