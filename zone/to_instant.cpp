@@ -228,17 +228,13 @@ leap_spread spread_of(const zone_rules& rules) {
 
 namespace {
 
-// Days from 1970-01-01 to the reading's date, shifted as
-// shifted_days_from_civil shifts them.
-ZTIME_HOT_INLINE std::uint64_t shifted_reading_days(const tm& reading) {
-    return calendar::shifted_days_from_civil(std::int64_t(reading.tm_year) + 1900, reading.tm_mon,
-                                             reading.tm_mday);
+// Days from 1970-01-01 to the reading's date.
+ZTIME_HOT_INLINE std::int64_t reading_days(const tm& reading) {
+    return calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900, reading.tm_mon,
+                                     reading.tm_mday);
 }
 
-ZTIME_HOT_INLINE std::int64_t count_of(const tm& reading, std::uint64_t shifted_days) {
-    std::int64_t days = std::int64_t(shifted_days) - (calendar::DAYS_PER_400_YEARS *
-                                                          calendar::YEAR_SHIFT_CYCLES +
-                                                      calendar::EPOCH_FROM_MARCH_0);
+ZTIME_HOT_INLINE std::int64_t count_of(const tm& reading, std::int64_t days) {
     return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 
@@ -251,7 +247,7 @@ constexpr int days_before_month[2][12] = {
 }  // namespace
 
 std::int64_t reading_count(const tm& reading) {
-    return count_of(reading, shifted_reading_days(reading));
+    return count_of(reading, reading_days(reading));
 }
 
 namespace {
@@ -388,7 +384,7 @@ ZTIME_HOT_INLINE bool find_reading_inline(const instant_search& search,
     bool count_probes = !leaps_correct(rules);
     // With corrections of a zone file's size every reading is a count too.
     bool keyed = !count_probes && corrections_fit_int(rules);
-    found->wanted_days = shifted_reading_days(wanted);
+    found->wanted_days = reading_days(wanted);
     std::int64_t wanted_count = count_of(wanted, found->wanted_days);
     bisection_probe counted{rules, search.published_names, wanted_count};
     time_t lo = 0;
@@ -520,8 +516,10 @@ ZTIME_HOT_INLINE void read_back_match(const instant_search& search, const tm& wa
     record->tm_mday = wanted.tm_mday;
     record->tm_mon = wanted.tm_mon;
     record->tm_year = wanted.tm_year;
-    // 0000-03-01 was a Wednesday.
-    record->tm_wday = int((found.wanted_days + 3) % 7);
+    // 1970-01-01 was a Thursday. A match lies within an int offset of the
+    // instants, so within 24856 days before 1970 or after 2106: lifted by
+    // 10000 weeks, the day is positive and 32 bits.
+    record->tm_wday = int(std::uint32_t(found.wanted_days + 4 + 7 * 10000) % 7);
     record->tm_yday =
         days_before_month[leap(wanted.tm_year + 1900)][wanted.tm_mon] + wanted.tm_mday - 1;
     record->tm_isdst = type.is_dst;
@@ -540,7 +538,9 @@ ZTIME_HOT_INLINE time_t pass_inline(const instant_search& search, tm* record,
     if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
     found_instant found;
     if (!find_reading_inline(search, wanted, &found)) return MKTIME_FAILURE;
-    if (found.settled && set_aside == 0 && found.t == found.match) {
+    // The common case: without the hint the compiler takes it for a rare
+    // one and builds it for size (a division instruction for the weekday).
+    if (__builtin_expect(found.settled && set_aside == 0 && found.t == found.match, 1)) {
         read_back_match(search, wanted, found, record);
         *success = 1;
         return found.t;
