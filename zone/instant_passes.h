@@ -35,6 +35,8 @@ std::int64_t reading_count(const tm& reading);
 
 // What the bisection and the daylight hunt found for a wanted reading.
 struct found_instant {
+    // The wanted reading's date in days from 1970-01-01.
+    std::int64_t wanted_days;
     time_t t;
     time_t match;    // the sole match, when settled
     int settled;     // the bisection ended on a sole match of type match_type

@@ -153,60 +153,59 @@ inline int probes_outside(time_t match, const type_span& match_span, time_t* pro
 // the probes above are looked up newest first. Always inlined: the pass
 // is too large for the compiler to take it in by itself, and the call
 // costs the ordinary mktime a few per cent of its instructions.
-ZTIME_HOT_INLINE void publish_as_probed(const zone_rules& rules,
-                                                             char** published_names, time_t match,
-                                                             const type_span& match_span) {
+ZTIME_HOT_INLINE void publish_as_probed(const zone_rules& rules, char** published_names,
+                                        time_t match, const type_span& match_span) {
     const local_time_type& match_type = rules.types[match_span.type_index];
-    const int other_flag = match_type.is_dst != 0 ? 0 : 1;
-    if ((rules.index.missing_flags & (1 << other_flag)) == 0) {
-        // The nearest instants outside the span lie this far from the match.
-        const std::uint64_t before = std::uint64_t(match) - match_span.start + 1;
-        const std::uint64_t after = match_span.end - match;
-        const std::uint64_t reach = before < after ? before : after;
-        type_span known = match_span;
-        if (match == MKTIME_FAILURE || reach <= 3) {
-            // The last narrow steps may leave the span: made one by one.
-            time_t probes[64];  // a probe halves the range or narrows it by one: at most 35
-            for (int i = probes_outside(match, match_span, probes) - 1; i >= 0; --i) {
-                if (probes[i] < known.start || probes[i] >= known.end) known = span_at(rules, probes[i]);
-                const local_time_type& type = rules.types[known.type_index];
-                if (type.is_dst == other_flag) {
-                    published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
-                    break;
-                }
-            }
-        } else {
-            const int met = match_level(match);
-            int level = met < 2 ? 2 : met + 1;
-            // 2^level + 1 >= reach from this level on.
-            const int reaching = 64 - __builtin_clzll(reach - 2);
-            level = reaching > level ? reaching : level;
-            // The levels of the shifted blocks, then those of the ranges from 0,
-            // as probe_at_level gives them.
-            const std::uint64_t after_match = std::uint64_t(match) + 1;
-            const int last_block_level = 63 - __builtin_clzll(after_match);
-            // Looks t up unless it lies in the span last looked up (its flag
-            // is known then); true once it has the other flag.
-            const auto has_other_flag = [&](time_t t) {
-                if (t - known.start < known.end - known.start) return false;
-                known = span_at(rules, t);
-                const local_time_type& type = rules.types[known.type_index];
-                if (type.is_dst != other_flag) return false;
-                published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
-                return true;
-            };
-            // half is 2^(level - 1), doubled with each level.
-            std::uint64_t half = std::uint64_t(1) << (level - 1);
-            bool published = false;
-            for (; !published && level <= 32 && level <= last_block_level; ++level, half <<= 1) {
-                published = has_other_flag(time_t((after_match & ~(2 * half - 1)) + half - 2));
-            }
-            for (; !published && level <= 32; ++level, half <<= 1) {
-                published = has_other_flag(time_t(half - 1));
-            }
-        }
-    }
     published_names[match_type.is_dst] = const_cast<char*>(rules.abbrevs + match_type.abbrev_index);
+    const int other_flag = match_type.is_dst != 0 ? 0 : 1;
+    if ((rules.index.missing_flags & (1 << other_flag)) != 0) return;
+    // The nearest instants outside the span lie this far from the match.
+    const std::uint64_t before = std::uint64_t(match) - match_span.start + 1;
+    const std::uint64_t after = match_span.end - match;
+    const std::uint64_t reach = before < after ? before : after;
+    type_span known = match_span;
+    // Looks t up unless it lies in the span last looked up (its flag is
+    // known then); true once it has the other flag.
+    const auto has_other_flag = [&](time_t t) {
+        if (t - known.start < known.end - known.start) return false;
+        known = span_at(rules, t);
+        const local_time_type& type = rules.types[known.type_index];
+        if (type.is_dst != other_flag) return false;
+        published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+        return true;
+    };
+    if (match == MKTIME_FAILURE || reach <= 3) {
+        // The last narrow steps may leave the span: made one by one.
+        time_t probes[64];  // a probe halves the range or narrows it by one: at most 35
+        for (int i = probes_outside(match, match_span, probes) - 1; i >= 0; --i) {
+            if (has_other_flag(probes[i])) return;
+        }
+        return;
+    }
+    // 2^level + 1 >= reach from this level on.
+    const int reaching = 64 - __builtin_clzll(reach - 2);
+    int level = reaching > 2 ? reaching : 2;
+    // The bisection ends at the match's own level, and the levels below it
+    // are never probed. Only a match on the grid of this level or one above
+    // it, or one less than a power of two, can have its own level here or
+    // above (see match_level).
+    const std::uint64_t after_match = std::uint64_t(match) + 1;
+    const std::uint64_t below_level = (std::uint64_t(1) << (level - 1)) - 1;
+    if ((((after_match + 1) & below_level) == 0) | ((after_match & (after_match - 1)) == 0)) {
+        const int met = match_level(match);
+        level = met + 1 > level ? met + 1 : level;
+    }
+    // The levels of the shifted blocks, then those of the ranges from 0, as
+    // probe_at_level gives them; half is 2^(level - 1), doubled with each.
+    const int last_block_level = 63 - __builtin_clzll(after_match);
+    const int block_limit = last_block_level < 32 ? last_block_level : 32;
+    std::uint64_t half = std::uint64_t(1) << (level - 1);
+    for (; level <= block_limit; ++level, half <<= 1) {
+        if (has_other_flag(time_t((after_match & ~(2 * half - 1)) + half - 2))) return;
+    }
+    for (; level <= 32; ++level, half <<= 1) {
+        if (has_other_flag(time_t(half - 1))) return;
+    }
 }
 
 }  // namespace ztime

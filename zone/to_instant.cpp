@@ -226,10 +226,28 @@ leap_spread spread_of(const zone_rules& rules) {
     return spread;
 }
 
-std::int64_t reading_count(const tm& reading) {
-    std::int64_t days = calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900,
-                                                  reading.tm_mon, reading.tm_mday);
+namespace {
+
+// Days from 1970-01-01 to the reading's date.
+ZTIME_HOT_INLINE std::int64_t reading_days(const tm& reading) {
+    return calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900, reading.tm_mon,
+                                     reading.tm_mday);
+}
+
+ZTIME_HOT_INLINE std::int64_t count_of(const tm& reading, std::int64_t days) {
     return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
+}
+
+// Days of the year before each month, in common and in leap years.
+constexpr int days_before_month[2][12] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
+
+}  // namespace
+
+std::int64_t reading_count(const tm& reading) {
+    return count_of(reading, reading_days(reading));
 }
 
 namespace {
@@ -237,6 +255,13 @@ namespace {
 // normalize_for_search, inlined into the search's pass.
 ZTIME_HOT_INLINE int normalize(tm* wanted, int carry_seconds,
                                                     int* set_aside) {
+    // Fields already in range, on a day every month has, stay as they are.
+    if (unsigned(wanted->tm_sec) < 60 && unsigned(wanted->tm_min) < 60 &&
+        unsigned(wanted->tm_hour) < 24 && unsigned(wanted->tm_mday) - 1 < 28 &&
+        unsigned(wanted->tm_mon) < 12 && wanted->tm_year <= INT_MAX - 1900) {
+        *set_aside = 0;
+        return 0;
+    }
     if (carry_seconds && normalize_with_carry(&wanted->tm_min, &wanted->tm_sec, 60)) {
         return 1;
     }
@@ -359,7 +384,8 @@ ZTIME_HOT_INLINE bool find_reading_inline(const instant_search& search,
     bool count_probes = !leaps_correct(rules);
     // With corrections of a zone file's size every reading is a count too.
     bool keyed = !count_probes && corrections_fit_int(rules);
-    std::int64_t wanted_count = reading_count(wanted);
+    found->wanted_days = reading_days(wanted);
+    std::int64_t wanted_count = count_of(wanted, found->wanted_days);
     bisection_probe counted{rules, search.published_names, wanted_count};
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
@@ -476,6 +502,34 @@ ZTIME_HOT_INLINE time_t finish_pass_inline(const instant_search& search,
     return t;
 }
 
+// The reading of a sole match is the wanted reading itself: its fields are
+// in range and its local count is the wanted count, so the calendar would
+// give them back as they are; only the days of the week and of the year,
+// and the type's own fields, are new.
+ZTIME_HOT_INLINE void read_back_match(const instant_search& search, const tm& wanted,
+                                      const found_instant& found, tm* record) {
+    const zone_rules& rules = search.rules;
+    const local_time_type& type = rules.types[found.match_type];
+    record->tm_sec = wanted.tm_sec;
+    record->tm_min = wanted.tm_min;
+    record->tm_hour = wanted.tm_hour;
+    record->tm_mday = wanted.tm_mday;
+    record->tm_mon = wanted.tm_mon;
+    record->tm_year = wanted.tm_year;
+    // 1970-01-01 was a Thursday. A match lies within an int offset of the
+    // instants, so within 24856 days before 1970 or after 2106: lifted by
+    // 10000 weeks, the day is positive and 32 bits.
+    record->tm_wday = int(std::uint32_t(found.wanted_days + 4 + 7 * 10000) % 7);
+    record->tm_yday =
+        days_before_month[leap(wanted.tm_year + 1900)][wanted.tm_mon] + wanted.tm_mday - 1;
+    record->tm_isdst = type.is_dst;
+    record->tm_zone_name = rules.abbrevs + type.abbrev_index;
+    record->tm_utc_offset = type.utc_offset;
+    if (search.published_names != nullptr) {
+        search.published_names[type.is_dst] = const_cast<char*>(record->tm_zone_name);
+    }
+}
+
 ZTIME_HOT_INLINE time_t pass_inline(const instant_search& search, tm* record,
                                                          int* success, int carry_seconds) {
     *success = 0;
@@ -484,6 +538,13 @@ ZTIME_HOT_INLINE time_t pass_inline(const instant_search& search, tm* record,
     if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
     found_instant found;
     if (!find_reading_inline(search, wanted, &found)) return MKTIME_FAILURE;
+    // The common case: without the hint the compiler takes it for a rare
+    // one and builds it for size (a division instruction for the weekday).
+    if (__builtin_expect(found.settled && set_aside == 0 && found.t == found.match, 1)) {
+        read_back_match(search, wanted, found, record);
+        *success = 1;
+        return found.t;
+    }
     return finish_pass_inline(search, found, set_aside, record, success);
 }
 
