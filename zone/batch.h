@@ -123,6 +123,42 @@ void store_fields(const block_words& words, std::size_t count, local_fields* res
 void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
                     block_words* words);
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZTIME_BATCH_WHOLE_LANES 1
+// Sixteen instants at a time in AVX-512 registers (zone/batch_lanes.cpp):
+// the type, the calendar and the stores of a group without a pass through
+// memory between them. For rule sets whose index is in force, with at most
+// LANE_TYPES types, each offset within two days of UTC; the same readings
+// as the block passes.
+constexpr std::size_t LANE_COUNT = 16;
+constexpr int LANE_TYPES = 32;
+
+// Each type's words as the lanes take them, by type index.
+struct lane_tables {
+    std::uint32_t day_of_type[LANE_TYPES];     // whole days of the offset, from 1968-03-01
+    std::uint32_t second_of_type[LANE_TYPES];  // the offset's seconds past them
+    std::uint32_t offset_of_type[LANE_TYPES];
+    std::uint32_t word_of_type[LANE_TYPES];    // as type_words in find_block_types
+    // A tm record's words 8-15: tm_isdst, a pad, tm_zone_name, tm_utc_offset, a pad.
+    std::uint32_t tail_of_type[LANE_TYPES][8];
+};
+
+// This machine runs the lanes.
+bool lanes_available();
+
+// False when rules do not fit the lanes; names (each type's abbreviation,
+// null for the compact form) go into the records' tails.
+bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables);
+
+// groups * LANE_COUNT readings; streamed, each group's stores bypass the
+// caches, for which results must lie on a 64-byte boundary.
+void records_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+                      const time_t* instants, std::size_t groups, tm* results, bool streamed);
+void fields_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+                     const time_t* instants, std::size_t groups, local_fields* results,
+                     bool streamed);
+#endif
+
 // Whole arrays under rules: what batch_to_local_fields and batch_to_local
 // return.
 std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std::size_t count,

@@ -1,0 +1,435 @@
+// Many instants to local readings sixteen at a time in AVX-512 registers:
+// the type, the calendar and the records of sixteen instants stay in
+// registers from the load of the instants to the stores of the records.
+// Built on x86-64 only; everywhere else, and on a machine without these
+// lanes, the block passes of batch_fields.cpp give the same readings.
+#include "zone/batch.h"
+
+#if ZTIME_BATCH_WHOLE_LANES
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's intrinsics leave their "undefined" operands to themselves, which
+// its own flow analysis then reports.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "zone/transition_index.h"
+
+#define ZTIME_LANES __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+
+namespace ztime {
+
+namespace {
+
+constexpr std::int32_t SECONDS_PER_DAY = 86400;
+// Days from 1968-03-01, the start of a computational year (March to
+// February) whose leap day ends it every fourth year, to 1970-01-01.
+constexpr std::int32_t DAYS_FROM_1968_MARCH = 671;
+// The day count from 1968-03-01 at 2100-03-01, the one day of the range
+// after the skipped 29 February 2100: from it on, one day more gives the
+// four-year count its dates.
+constexpr std::int32_t DAY_AFTER_2100_FEBRUARY = 47541 + DAYS_FROM_1968_MARCH;
+// 2100 starts the computational year 132 after 1968's.
+constexpr std::int32_t YEAR_2100 = 132;
+
+// The lanes' readings, before they are laid out as records.
+struct lane_readings {
+    __m512i years_from_1968;
+    __m512i month;  // 1-12
+    __m512i mday;
+    __m512i hour;
+    __m512i minute;
+    __m512i second;
+    __m512i wday;
+    __m512i yday;
+};
+
+// The readings of sixteen instants, each with the whole days and the
+// seconds of its type's offset (day_of_type's and second_of_type's words).
+// The same arithmetic as fields_of_one, narrowed to the range the lanes
+// take: local days from -2 to 49712, so that each small division is a
+// product of single floats whose error stays below half a step (checked
+// over every day of the range by the tests).
+ZTIME_LANES inline lane_readings readings_of_lanes(__m512i instants, __m512i offset_days,
+                                                   __m512i offset_seconds) {
+    // instant / 86400 from the high half of a 64-bit product, even and odd
+    // lanes apart (exact for every 32-bit instant).
+    const __m512i day_magic = _mm512_set1_epi64(3257812231);
+    const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(instants, day_magic), 48);
+    const __m512i odd =
+        _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(instants, 32), day_magic), 16);
+    const __m512i instant_days = _mm512_mask_mov_epi32(even, 0xAAAA, odd);
+    const __m512i day = _mm512_set1_epi32(SECONDS_PER_DAY);
+    __m512i second_of_day = _mm512_add_epi32(
+        _mm512_sub_epi32(instants, _mm512_mullo_epi32(instant_days, day)), offset_seconds);
+    const __mmask16 carry = _mm512_cmpge_epu32_mask(second_of_day, day);
+    second_of_day = _mm512_mask_sub_epi32(second_of_day, carry, second_of_day, day);
+    __m512i days = _mm512_add_epi32(instant_days, offset_days);
+    days = _mm512_mask_add_epi32(days, carry, days, _mm512_set1_epi32(1));
+
+    lane_readings readings;
+    // 1970-01-01 was a Thursday: (days from it + 4) % 7.
+    const __m512i from_sunday = _mm512_sub_epi32(days, _mm512_set1_epi32(DAYS_FROM_1968_MARCH - 4));
+    const __m512i weeks = _mm512_cvttps_epi32(
+        _mm512_mul_ps(_mm512_add_ps(_mm512_cvtepi32_ps(from_sunday), _mm512_set1_ps(0.5f)),
+                      _mm512_set1_ps(1.0f / 7.0f)));
+    readings.wday = _mm512_sub_epi32(from_sunday,
+                                     _mm512_sub_epi32(_mm512_slli_epi32(weeks, 3), weeks));
+
+    const __mmask16 late = _mm512_cmpge_epi32_mask(days, _mm512_set1_epi32(DAY_AFTER_2100_FEBRUARY));
+    days = _mm512_mask_add_epi32(days, late, days, _mm512_set1_epi32(1));
+    // The year: (4 * days + 3) / 1461, taken at 4 * days + 3.5, which is no
+    // multiple of 1461.
+    const __m512i years = _mm512_cvttps_epi32(_mm512_mul_ps(
+        _mm512_fmadd_ps(_mm512_cvtepi32_ps(days), _mm512_set1_ps(4.0f), _mm512_set1_ps(3.5f)),
+        _mm512_set1_ps(1.0f / 1461.0f)));
+    const __m512i day_of_year = _mm512_sub_epi32(
+        days, _mm512_srli_epi32(_mm512_mullo_epi32(years, _mm512_set1_epi32(1461)), 2));
+    const __m512i n3 = _mm512_add_epi32(_mm512_mullo_epi32(day_of_year, _mm512_set1_epi32(2141)),
+                                        _mm512_set1_epi32(197913));
+    const __m512i march_month = _mm512_srli_epi32(n3, 16);
+    readings.mday = _mm512_add_epi32(
+        _mm512_srli_epi32(
+            _mm512_mullo_epi32(_mm512_and_si512(n3, _mm512_set1_epi32(0xffff)),
+                               _mm512_set1_epi32(31345)),
+            26),
+        _mm512_set1_epi32(1));
+    const __mmask16 january_or_february =
+        _mm512_cmpge_epu32_mask(day_of_year, _mm512_set1_epi32(306));
+    readings.years_from_1968 =
+        _mm512_mask_add_epi32(years, january_or_february, years, _mm512_set1_epi32(1));
+    readings.month = _mm512_mask_sub_epi32(march_month, january_or_february, march_month,
+                                           _mm512_set1_epi32(12));
+    const __mmask16 leap = _mm512_testn_epi32_mask(years, _mm512_set1_epi32(3)) &
+                           _mm512_cmpneq_epi32_mask(years, _mm512_set1_epi32(YEAR_2100));
+    __m512i yday = _mm512_add_epi32(day_of_year, _mm512_set1_epi32(59));
+    yday = _mm512_mask_add_epi32(yday, leap, yday, _mm512_set1_epi32(1));
+    readings.yday = _mm512_mask_sub_epi32(yday, january_or_february, day_of_year,
+                                          _mm512_set1_epi32(306));
+
+    readings.hour =
+        _mm512_srli_epi32(_mm512_mullo_epi32(second_of_day, _mm512_set1_epi32(37283)), 27);
+    const __m512i second_of_hour = _mm512_sub_epi32(
+        second_of_day, _mm512_mullo_epi32(readings.hour, _mm512_set1_epi32(3600)));
+    readings.minute =
+        _mm512_srli_epi32(_mm512_mullo_epi32(second_of_hour, _mm512_set1_epi32(2185)), 17);
+    readings.second = _mm512_sub_epi32(
+        second_of_hour, _mm512_mullo_epi32(readings.minute, _mm512_set1_epi32(60)));
+    return readings;
+}
+
+// The span of instants that share the type in force at one instant: from
+// the transition before it to the one after, less a second.
+struct type_span {
+    time_t first = 1;
+    time_t last = 0;  // empty until the first lookup
+    std::uint32_t type_index = 0;
+};
+
+type_span span_around(const zone_rules& rules, time_t instant) {
+    const int through = transitions_through(rules, instant);
+    type_span span;
+    span.first = through > 0 ? rules.transition_times[through - 1] : 0;
+    span.last = through < rules.transition_count ? rules.transition_times[through] - 1
+                                                 : time_t(0xffffffffu);
+    span.type_index =
+        std::uint32_t(through > 0 ? rules.transition_types[through - 1] : rules.default_type);
+    return span;
+}
+
+// The type index of each lane when they do not all share the span's type:
+// the bucket words gathered when the call has them, else the scalar
+// lookup one lane at a time.
+ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const time_t* instants,
+                                          __m512i instant_lanes) {
+    if (!lookup.bucketed) {
+        std::uint32_t lifted_offsets[LANE_COUNT];
+        std::uint32_t type_words[LANE_COUNT];
+        find_block_types(lookup, instants, LANE_COUNT, lifted_offsets, type_words);
+        const __m512i words = _mm512_loadu_si512(type_words);
+        return _mm512_and_si512(_mm512_srli_epi32(words, 16), _mm512_set1_epi32(0xff));
+    }
+    const std::uint64_t* buckets = lookup.by_bucket.buckets;
+    const __m512i bucket_of = _mm512_srli_epi32(instant_lanes, INDEX_BUCKET_BITS);
+    const __m512i low =
+        _mm512_i32gather_epi64(_mm512_castsi512_si256(bucket_of), buckets, 8);
+    const __m512i high =
+        _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(bucket_of, 1), buckets, 8);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
+                                           28, 30);
+    const __m512i times = _mm512_permutex2var_epi32(low, even, high);
+    const __m512i sides = _mm512_permutex2var_epi32(
+        low, _mm512_add_epi32(even, _mm512_set1_epi32(1)), high);
+    const __mmask16 after = _mm512_cmpge_epu32_mask(instant_lanes, times);
+    __m512i types = _mm512_mask_srli_epi32(sides, after, sides, 8);
+    types = _mm512_and_si512(types, _mm512_set1_epi32(0xff));
+    const __mmask16 crowded = _mm512_test_epi32_mask(sides, _mm512_set1_epi32(1 << 16));
+    if (crowded != 0) {
+        // A bucket of two or more transitions: those lanes search.
+        std::uint32_t type_index[LANE_COUNT];
+        _mm512_storeu_si512(type_index, types);
+        const zone_rules& rules = *lookup.rules;
+        for (unsigned lane = 0; lane < LANE_COUNT; ++lane) {
+            if ((crowded >> lane & 1) == 0) continue;
+            const int through = transitions_through(rules, instants[lane]);
+            type_index[lane] = through > 0 ? rules.transition_types[through - 1]
+                                           : std::uint32_t(rules.default_type);
+        }
+        types = _mm512_loadu_si512(type_index);
+    }
+    return types;
+}
+
+// The lanes' type indices, and whether they all share the span's; the
+// span follows the last lane when they do not.
+ZTIME_LANES inline bool find_lane_types(const type_lookup& lookup, const time_t* instants,
+                                        __m512i instant_lanes, type_span* span, __m512i* types) {
+    const __mmask16 inside =
+        _mm512_cmpge_epu32_mask(instant_lanes, _mm512_set1_epi32(int(span->first))) &
+        _mm512_cmple_epu32_mask(instant_lanes, _mm512_set1_epi32(int(span->last)));
+    if (inside == 0xffff) {
+        *types = _mm512_set1_epi32(int(span->type_index));
+        return true;
+    }
+    *types = types_of_lanes(lookup, instants, instant_lanes);
+    *span = span_around(*lookup.rules, instants[LANE_COUNT - 1]);
+    return false;
+}
+
+// One word per lane from a table of 32 by type index.
+ZTIME_LANES inline __m512i by_type(const std::uint32_t* table, __m512i types) {
+    return _mm512_permutex2var_epi32(_mm512_loadu_si512(table), types,
+                                     _mm512_loadu_si512(table + 16));
+}
+
+// Two records' last words, for two lanes' types, side by side.
+ZTIME_LANES inline __m512i tails_of(const lane_tables& tables, std::uint32_t first,
+                                    std::uint32_t second) {
+    const __m256i low =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[first]));
+    const __m256i high =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[second]));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+template <bool streamed>
+ZTIME_LANES inline void store_line(void* to, __m512i line) {
+    if (streamed) {
+        _mm512_stream_si512(static_cast<__m512i*>(to), line);
+    } else {
+        _mm512_storeu_si512(to, line);
+    }
+}
+
+// Record o*16..o*16+15 of sixteen tm records' words (14 each) lies in
+// records o*16/14 and the next; each index takes its words from the pair.
+struct record_lines {
+    std::int32_t index[14][16];
+    constexpr record_lines() : index() {
+        for (int line = 0; line < 14; ++line) {
+            const int start = line * 16 % 14;
+            for (int k = 0; k < 16; ++k) {
+                index[line][k] = start + k < 14 ? start + k : 16 + start + k - 14;
+            }
+        }
+    }
+};
+constexpr record_lines RECORD_LINES;
+
+template <bool streamed>
+ZTIME_LANES void records_loop(const type_lookup& lookup, const lane_tables& tables,
+                              const time_t* instants, std::size_t groups, tm* results) {
+    static_assert(sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 &&
+                      offsetof(tm, tm_utc_offset) == 48,
+                  "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
+    type_span span;
+    char* out = reinterpret_cast<char*>(results);
+    for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 896) {
+        const __m512i instant_lanes = _mm512_loadu_si512(instants);
+        __m512i types;
+        const bool shared = find_lane_types(lookup, instants, instant_lanes, &span, &types);
+        __m512i offset_days;
+        __m512i offset_seconds;
+        if (shared) {
+            offset_days = _mm512_set1_epi32(int(tables.day_of_type[span.type_index]));
+            offset_seconds = _mm512_set1_epi32(int(tables.second_of_type[span.type_index]));
+        } else {
+            offset_days = by_type(tables.day_of_type, types);
+            offset_seconds = by_type(tables.second_of_type, types);
+        }
+        const lane_readings readings = readings_of_lanes(instant_lanes, offset_days, offset_seconds);
+
+        // The first eight words of each record (tm_sec to tm_yday),
+        // transposed: half k of line k holds record k, and so on.
+        const __m512i f0 = readings.second;
+        const __m512i f1 = readings.minute;
+        const __m512i f2 = readings.hour;
+        const __m512i f3 = readings.mday;
+        const __m512i f4 = _mm512_sub_epi32(readings.month, _mm512_set1_epi32(1));
+        const __m512i f5 = _mm512_add_epi32(readings.years_from_1968, _mm512_set1_epi32(68));
+        const __m512i f6 = readings.wday;
+        const __m512i f7 = readings.yday;
+        const __m512i t0 = _mm512_unpacklo_epi32(f0, f1);
+        const __m512i t1 = _mm512_unpackhi_epi32(f0, f1);
+        const __m512i t2 = _mm512_unpacklo_epi32(f2, f3);
+        const __m512i t3 = _mm512_unpackhi_epi32(f2, f3);
+        const __m512i t4 = _mm512_unpacklo_epi32(f4, f5);
+        const __m512i t5 = _mm512_unpackhi_epi32(f4, f5);
+        const __m512i t6 = _mm512_unpacklo_epi32(f6, f7);
+        const __m512i t7 = _mm512_unpackhi_epi32(f6, f7);
+        // u[k] lane L: words 0-3 of record 4L+k; u[4+k]: its words 4-7.
+        const __m512i u[8] = {
+            _mm512_unpacklo_epi64(t0, t2), _mm512_unpackhi_epi64(t0, t2),
+            _mm512_unpacklo_epi64(t1, t3), _mm512_unpackhi_epi64(t1, t3),
+            _mm512_unpacklo_epi64(t4, t6), _mm512_unpackhi_epi64(t4, t6),
+            _mm512_unpacklo_epi64(t5, t7), _mm512_unpackhi_epi64(t5, t7),
+        };
+        const __m512i near_halves = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+        const __m512i far_halves = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+        // The last six words of a record (flag, pad, name, offset, pad) are
+        // its type's.
+        std::uint32_t lane_type[LANE_COUNT];
+        __m512i shared_tail = _mm512_setzero_si512();
+        if (shared) {
+            shared_tail = _mm512_broadcast_i64x4(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[span.type_index])));
+        } else {
+            _mm512_storeu_si512(lane_type, types);
+        }
+        __m512i record[16];
+        for (unsigned k = 0; k < 4; ++k) {
+            const __m512i near = _mm512_permutex2var_epi64(u[k], near_halves, u[4 + k]);
+            const __m512i far = _mm512_permutex2var_epi64(u[k], far_halves, u[4 + k]);
+            const __m512i near_tails =
+                shared ? shared_tail : tails_of(tables, lane_type[k], lane_type[4 + k]);
+            const __m512i far_tails =
+                shared ? shared_tail : tails_of(tables, lane_type[8 + k], lane_type[12 + k]);
+            record[k] = _mm512_shuffle_i64x2(near, near_tails, _MM_SHUFFLE(1, 0, 1, 0));
+            record[4 + k] = _mm512_shuffle_i64x2(near, near_tails, _MM_SHUFFLE(3, 2, 3, 2));
+            record[8 + k] = _mm512_shuffle_i64x2(far, far_tails, _MM_SHUFFLE(1, 0, 1, 0));
+            record[12 + k] = _mm512_shuffle_i64x2(far, far_tails, _MM_SHUFFLE(3, 2, 3, 2));
+        }
+        // Fourteen whole lines of 64 bytes for the sixteen records.
+        for (unsigned line = 0; line < 14; ++line) {
+            const unsigned first = line * 16 / 14;
+            const __m512i index = _mm512_loadu_si512(RECORD_LINES.index[line]);
+            store_line<streamed>(out + line * 64,
+                                 _mm512_permutex2var_epi32(record[first], index,
+                                                           record[first + 1]));
+        }
+    }
+    if (streamed) _mm_sfence();
+}
+
+template <bool streamed>
+ZTIME_LANES void fields_loop(const type_lookup& lookup, const lane_tables& tables,
+                             const time_t* instants, std::size_t groups, local_fields* results) {
+    type_span span;
+    char* out = reinterpret_cast<char*>(results);
+    for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 256) {
+        const __m512i instant_lanes = _mm512_loadu_si512(instants);
+        __m512i types;
+        __m512i offset_days;
+        __m512i offset_seconds;
+        __m512i offsets;
+        __m512i type_words;
+        if (find_lane_types(lookup, instants, instant_lanes, &span, &types)) {
+            const std::uint32_t type_index = span.type_index;
+            offset_days = _mm512_set1_epi32(int(tables.day_of_type[type_index]));
+            offset_seconds = _mm512_set1_epi32(int(tables.second_of_type[type_index]));
+            offsets = _mm512_set1_epi32(int(tables.offset_of_type[type_index]));
+            type_words = _mm512_set1_epi32(int(tables.word_of_type[type_index]));
+        } else {
+            offset_days = by_type(tables.day_of_type, types);
+            offset_seconds = by_type(tables.second_of_type, types);
+            offsets = by_type(tables.offset_of_type, types);
+            type_words = by_type(tables.word_of_type, types);
+        }
+        const lane_readings readings = readings_of_lanes(instant_lanes, offset_days, offset_seconds);
+        // The four words of local_fields, as fields_of_one packs them.
+        const __m512i year = _mm512_add_epi32(readings.years_from_1968, _mm512_set1_epi32(1968));
+        const __m512i w0 = _mm512_or_si512(
+            _mm512_or_si512(year, _mm512_slli_epi32(readings.month, 16)),
+            _mm512_slli_epi32(readings.mday, 24));
+        const __m512i w1 = _mm512_or_si512(
+            _mm512_or_si512(readings.hour, _mm512_slli_epi32(readings.minute, 8)),
+            _mm512_or_si512(_mm512_slli_epi32(readings.second, 16),
+                            _mm512_slli_epi32(readings.wday, 24)));
+        const __m512i w2 = _mm512_or_si512(readings.yday, type_words);
+        const __m512i a = _mm512_unpacklo_epi32(w0, w1);
+        const __m512i b = _mm512_unpackhi_epi32(w0, w1);
+        const __m512i c = _mm512_unpacklo_epi32(w2, offsets);
+        const __m512i d = _mm512_unpackhi_epi32(w2, offsets);
+        // r_k lane L: record 4L+k.
+        const __m512i r0 = _mm512_unpacklo_epi64(a, c);
+        const __m512i r1 = _mm512_unpackhi_epi64(a, c);
+        const __m512i r2 = _mm512_unpacklo_epi64(b, d);
+        const __m512i r3 = _mm512_unpackhi_epi64(b, d);
+        const __m512i s0 = _mm512_shuffle_i32x4(r0, r1, _MM_SHUFFLE(2, 0, 2, 0));  // 0 8 1 9
+        const __m512i s1 = _mm512_shuffle_i32x4(r2, r3, _MM_SHUFFLE(2, 0, 2, 0));  // 2 10 3 11
+        const __m512i s2 = _mm512_shuffle_i32x4(r0, r1, _MM_SHUFFLE(3, 1, 3, 1));  // 4 12 5 13
+        const __m512i s3 = _mm512_shuffle_i32x4(r2, r3, _MM_SHUFFLE(3, 1, 3, 1));  // 6 14 7 15
+        store_line<streamed>(out, _mm512_shuffle_i32x4(s0, s1, _MM_SHUFFLE(2, 0, 2, 0)));
+        store_line<streamed>(out + 64, _mm512_shuffle_i32x4(s2, s3, _MM_SHUFFLE(2, 0, 2, 0)));
+        store_line<streamed>(out + 128, _mm512_shuffle_i32x4(s0, s1, _MM_SHUFFLE(3, 1, 3, 1)));
+        store_line<streamed>(out + 192, _mm512_shuffle_i32x4(s2, s3, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    if (streamed) _mm_sfence();
+}
+
+}  // namespace
+
+bool lanes_available() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+}
+
+bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables) {
+    if (!index_in_force(rules) || rules.type_count > LANE_TYPES) return false;
+    std::memset(tables, 0, sizeof *tables);
+    for (int t = 0; t < rules.type_count; ++t) {
+        const local_time_type& type = rules.types[t];
+        if (type.utc_offset < -2 * SECONDS_PER_DAY || type.utc_offset >= 2 * SECONDS_PER_DAY) {
+            return false;
+        }
+        const std::int32_t whole_days =
+            (type.utc_offset + 2 * SECONDS_PER_DAY) / SECONDS_PER_DAY - 2;
+        tables->day_of_type[t] = std::uint32_t(whole_days + DAYS_FROM_1968_MARCH);
+        tables->second_of_type[t] = std::uint32_t(type.utc_offset - whole_days * SECONDS_PER_DAY);
+        tables->offset_of_type[t] = std::uint32_t(type.utc_offset);
+        tables->word_of_type[t] = std::uint32_t(t) << 16 | std::uint32_t(type.is_dst) << 24;
+        std::uint32_t* tail = tables->tail_of_type[t];
+        tail[0] = std::uint32_t(type.is_dst);
+        const char* name = names != nullptr ? names[t] : nullptr;
+        std::memcpy(tail + 2, &name, sizeof name);
+        tail[4] = std::uint32_t(type.utc_offset);
+    }
+    return true;
+}
+
+void records_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+                      const time_t* instants, std::size_t groups, tm* results, bool streamed) {
+    if (streamed) {
+        records_loop<true>(lookup, tables, instants, groups, results);
+    } else {
+        records_loop<false>(lookup, tables, instants, groups, results);
+    }
+}
+
+void fields_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+                     const time_t* instants, std::size_t groups, local_fields* results,
+                     bool streamed) {
+    if (streamed) {
+        fields_loop<true>(lookup, tables, instants, groups, results);
+    } else {
+        fields_loop<false>(lookup, tables, instants, groups, results);
+    }
+}
+
+}  // namespace ztime
+
+#endif  // ZTIME_BATCH_WHOLE_LANES
