@@ -151,10 +151,12 @@ bool lanes_available();
 bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables);
 
 // groups * LANE_COUNT readings; streamed, each group's stores bypass the
-// caches, for which results must lie on a 64-byte boundary.
-void records_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+// caches, for which results must lie on a 64-byte boundary. A lookup
+// prepared for no instants (none gathered) gathers its bucket words when
+// the instants turn out to be in no order.
+void records_by_lanes(type_lookup* lookup, const lane_tables& tables,
                       const time_t* instants, std::size_t groups, tm* results, bool streamed);
-void fields_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+void fields_by_lanes(type_lookup* lookup, const lane_tables& tables,
                      const time_t* instants, std::size_t groups, local_fields* results,
                      bool streamed);
 #endif

@@ -432,20 +432,22 @@ std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std
         return refused;
     }
     type_lookup lookup;
-    prepare_type_lookup(rules, count, &lookup);
 #if ZTIME_BATCH_WHOLE_LANES
     lane_tables tables;
     if (count >= 2 * LANE_COUNT && lanes_available() &&
         prepare_lane_tables(rules, nullptr, &tables)) {
+        // The lanes gather the lookup's tables only when the instants ask.
+        prepare_type_lookup(rules, 0, &lookup);
         const lane_split split = split_for_lanes(results, sizeof *results, count);
         const std::size_t rest = split.head + split.groups * LANE_COUNT;
         fields_by_blocks(lookup, instants, split.head, results);
-        fields_by_lanes(lookup, tables, instants + split.head, split.groups, results + split.head,
+        fields_by_lanes(&lookup, tables, instants + split.head, split.groups, results + split.head,
                         split.streamed);
         fields_by_blocks(lookup, instants + rest, count - rest, results + rest);
         return 0;
     }
 #endif
+    prepare_type_lookup(rules, count, &lookup);
     fields_by_blocks(lookup, instants, count, results);
     return 0;
 }
@@ -465,19 +467,20 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
         names[t] = rules.abbrevs + rules.types[t].abbrev_index;
     }
     type_lookup lookup;
-    prepare_type_lookup(rules, count, &lookup);
 #if ZTIME_BATCH_WHOLE_LANES
     lane_tables tables;
     if (count >= 2 * LANE_COUNT && lanes_available() && prepare_lane_tables(rules, names, &tables)) {
+        prepare_type_lookup(rules, 0, &lookup);
         const lane_split split = split_for_lanes(results, sizeof *results, count);
         const std::size_t rest = split.head + split.groups * LANE_COUNT;
         records_by_blocks(lookup, names, instants, split.head, results);
-        records_by_lanes(lookup, tables, instants + split.head, split.groups, results + split.head,
+        records_by_lanes(&lookup, tables, instants + split.head, split.groups, results + split.head,
                          split.streamed);
         records_by_blocks(lookup, names, instants + rest, count - rest, results + rest);
         return 0;
     }
 #endif
+    prepare_type_lookup(rules, count, &lookup);
     records_by_blocks(lookup, names, instants, count, results);
     return 0;
 }

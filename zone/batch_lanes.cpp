@@ -48,6 +48,18 @@ struct lane_readings {
     __m512i yday;
 };
 
+// Hour, minute and second from the second of the day.
+ZTIME_LANES inline void clock_of_lanes(__m512i second_of_day, lane_readings* readings) {
+    readings->hour =
+        _mm512_srli_epi32(_mm512_mullo_epi32(second_of_day, _mm512_set1_epi32(37283)), 27);
+    const __m512i second_of_hour = _mm512_sub_epi32(
+        second_of_day, _mm512_mullo_epi32(readings->hour, _mm512_set1_epi32(3600)));
+    readings->minute =
+        _mm512_srli_epi32(_mm512_mullo_epi32(second_of_hour, _mm512_set1_epi32(2185)), 17);
+    readings->second = _mm512_sub_epi32(
+        second_of_hour, _mm512_mullo_epi32(readings->minute, _mm512_set1_epi32(60)));
+}
+
 // The readings of sixteen instants, each with the whole days and the
 // seconds of its type's offset (day_of_type's and second_of_type's words).
 // The same arithmetic as fields_of_one, narrowed to the range the lanes
@@ -111,14 +123,7 @@ ZTIME_LANES inline lane_readings readings_of_lanes(__m512i instants, __m512i off
     readings.yday = _mm512_mask_sub_epi32(yday, january_or_february, day_of_year,
                                           _mm512_set1_epi32(306));
 
-    readings.hour =
-        _mm512_srli_epi32(_mm512_mullo_epi32(second_of_day, _mm512_set1_epi32(37283)), 27);
-    const __m512i second_of_hour = _mm512_sub_epi32(
-        second_of_day, _mm512_mullo_epi32(readings.hour, _mm512_set1_epi32(3600)));
-    readings.minute =
-        _mm512_srli_epi32(_mm512_mullo_epi32(second_of_hour, _mm512_set1_epi32(2185)), 17);
-    readings.second = _mm512_sub_epi32(
-        second_of_hour, _mm512_mullo_epi32(readings.minute, _mm512_set1_epi32(60)));
+    clock_of_lanes(second_of_day, &readings);
     return readings;
 }
 
@@ -184,27 +189,104 @@ ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const time_
     return types;
 }
 
-// The lanes' type indices, and whether they all share the span's; the
-// span follows the last lane when they do not.
-ZTIME_LANES inline bool find_lane_types(const type_lookup& lookup, const time_t* instants,
-                                        __m512i instant_lanes, type_span* span, __m512i* types) {
-    const __mmask16 inside =
-        _mm512_cmpge_epu32_mask(instant_lanes, _mm512_set1_epi32(int(span->first))) &
-        _mm512_cmple_epu32_mask(instant_lanes, _mm512_set1_epi32(int(span->last)));
-    if (inside == 0xffff) {
-        *types = _mm512_set1_epi32(int(span->type_index));
-        return true;
-    }
-    *types = types_of_lanes(lookup, instants, instant_lanes);
-    *span = span_around(*lookup.rules, instants[LANE_COUNT - 1]);
-    return false;
-}
-
 // One word per lane from a table of 32 by type index.
 ZTIME_LANES inline __m512i by_type(const std::uint32_t* table, __m512i types) {
     return _mm512_permutex2var_epi32(_mm512_loadu_si512(table), types,
                                      _mm512_loadu_si512(table + 16));
 }
+
+// Where a call's lanes stand: the span of the type the last shared
+// group had, and within it the local day of that group's last lane, whose
+// date the next groups of the same day take as it is.
+struct lane_state {
+    type_lookup* lookup;
+    type_span span;
+    time_t day_first = 1;
+    time_t day_last = 0;   // empty until a group shares a type
+    time_t day_start = 0;  // the day's first instant, modulo 2^32
+    std::uint32_t day_type = 0;
+    std::uint32_t years_from_1968 = 0;
+    std::uint32_t month = 0;
+    std::uint32_t mday = 0;
+    std::uint32_t wday = 0;
+    std::uint32_t yday = 0;
+    std::size_t misses = 0;
+    std::size_t groups_left = 0;
+};
+
+// A call whose groups keep missing the span (instants in no order) gathers
+// its bucket words once this many have missed, if enough instants remain.
+constexpr std::size_t MISSES_BEFORE_BUCKETS = 16;
+
+ZTIME_LANES inline bool all_within(__m512i instant_lanes, time_t first, time_t last) {
+    return (_mm512_cmpge_epu32_mask(instant_lanes, _mm512_set1_epi32(int(first))) &
+            _mm512_cmple_epu32_mask(instant_lanes, _mm512_set1_epi32(int(last)))) == 0xffff;
+}
+
+ZTIME_LANES inline std::uint32_t last_lane(__m512i lanes) {
+    return std::uint32_t(_mm_extract_epi32(_mm512_extracti32x4_epi32(lanes, 3), 3));
+}
+
+// A group's readings; shared when every lane has the type state.span's.
+struct lane_group {
+    lane_readings readings;
+    __m512i types;
+    bool shared;
+};
+
+ZTIME_LANES inline void read_group(lane_state* state, const lane_tables& tables,
+                                   const time_t* instants, __m512i instant_lanes,
+                                   lane_group* group) {
+    if (all_within(instant_lanes, state->day_first, state->day_last)) {
+        // The day of the last group: only the clock moves.
+        group->shared = true;
+        group->types = _mm512_set1_epi32(int(state->day_type));
+        lane_readings& readings = group->readings;
+        clock_of_lanes(_mm512_sub_epi32(instant_lanes, _mm512_set1_epi32(int(state->day_start))),
+                       &readings);
+        readings.years_from_1968 = _mm512_set1_epi32(int(state->years_from_1968));
+        readings.month = _mm512_set1_epi32(int(state->month));
+        readings.mday = _mm512_set1_epi32(int(state->mday));
+        readings.wday = _mm512_set1_epi32(int(state->wday));
+        readings.yday = _mm512_set1_epi32(int(state->yday));
+        return;
+    }
+    const std::uint32_t type_index = state->span.type_index;
+    group->shared = all_within(instant_lanes, state->span.first, state->span.last);
+    if (group->shared) {
+        group->types = _mm512_set1_epi32(int(type_index));
+        group->readings =
+            readings_of_lanes(instant_lanes, _mm512_set1_epi32(int(tables.day_of_type[type_index])),
+                              _mm512_set1_epi32(int(tables.second_of_type[type_index])));
+        // The last lane's day, within the type's span, for the groups after.
+        const lane_readings& readings = group->readings;
+        const time_t last = instants[LANE_COUNT - 1];
+        const std::uint32_t second_of_day = last_lane(readings.hour) * 3600 +
+                                            last_lane(readings.minute) * 60 +
+                                            last_lane(readings.second);
+        const std::int64_t start = std::int64_t(last) - second_of_day;
+        state->day_start = time_t(start);
+        state->day_type = type_index;
+        state->day_first = time_t(std::max<std::int64_t>(start, state->span.first));
+        state->day_last = time_t(std::min<std::int64_t>(start + 86399, state->span.last));
+        state->years_from_1968 = last_lane(readings.years_from_1968);
+        state->month = last_lane(readings.month);
+        state->mday = last_lane(readings.mday);
+        state->wday = last_lane(readings.wday);
+        state->yday = last_lane(readings.yday);
+        return;
+    }
+    type_lookup* lookup = state->lookup;
+    if (!lookup->bucketed && ++state->misses == MISSES_BEFORE_BUCKETS &&
+        state->groups_left * LANE_COUNT >= BUCKETED_CALL) {
+        prepare_type_lookup(*lookup->rules, BUCKETED_CALL, lookup);
+    }
+    group->types = types_of_lanes(*lookup, instants, instant_lanes);
+    group->readings = readings_of_lanes(instant_lanes, by_type(tables.day_of_type, group->types),
+                                        by_type(tables.second_of_type, group->types));
+    state->span = span_around(*lookup->rules, instants[LANE_COUNT - 1]);
+}
+
 
 // Two records' last words, for two lanes' types, side by side.
 ZTIME_LANES inline __m512i tails_of(const lane_tables& tables, std::uint32_t first,
@@ -241,28 +323,22 @@ struct record_lines {
 constexpr record_lines RECORD_LINES;
 
 template <bool streamed>
-ZTIME_LANES void records_loop(const type_lookup& lookup, const lane_tables& tables,
+ZTIME_LANES void records_loop(type_lookup* lookup, const lane_tables& tables,
                               const time_t* instants, std::size_t groups, tm* results) {
     static_assert(sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 &&
                       offsetof(tm, tm_utc_offset) == 48,
                   "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
-    type_span span;
+    lane_state state;
+    state.lookup = lookup;
     char* out = reinterpret_cast<char*>(results);
     for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 896) {
-        const __m512i instant_lanes = _mm512_loadu_si512(instants);
-        __m512i types;
-        const bool shared = find_lane_types(lookup, instants, instant_lanes, &span, &types);
-        __m512i offset_days;
-        __m512i offset_seconds;
-        if (shared) {
-            offset_days = _mm512_set1_epi32(int(tables.day_of_type[span.type_index]));
-            offset_seconds = _mm512_set1_epi32(int(tables.second_of_type[span.type_index]));
-        } else {
-            offset_days = by_type(tables.day_of_type, types);
-            offset_seconds = by_type(tables.second_of_type, types);
-        }
-        const lane_readings readings = readings_of_lanes(instant_lanes, offset_days, offset_seconds);
-
+        state.groups_left = groups - group;
+        lane_group lanes;
+        read_group(&state, tables, instants, _mm512_loadu_si512(instants), &lanes);
+        const lane_readings& readings = lanes.readings;
+        const bool shared = lanes.shared;
+        const __m512i types = lanes.types;
+        const std::uint32_t shared_type = std::uint32_t(_mm512_cvtsi512_si32(types));
         // The first eight words of each record (tm_sec to tm_yday),
         // transposed: half k of line k holds record k, and so on.
         const __m512i f0 = readings.second;
@@ -296,7 +372,7 @@ ZTIME_LANES void records_loop(const type_lookup& lookup, const lane_tables& tabl
         __m512i shared_tail = _mm512_setzero_si512();
         if (shared) {
             shared_tail = _mm512_broadcast_i64x4(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[span.type_index])));
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[shared_type])));
         } else {
             _mm512_storeu_si512(lane_type, types);
         }
@@ -326,30 +402,26 @@ ZTIME_LANES void records_loop(const type_lookup& lookup, const lane_tables& tabl
 }
 
 template <bool streamed>
-ZTIME_LANES void fields_loop(const type_lookup& lookup, const lane_tables& tables,
+ZTIME_LANES void fields_loop(type_lookup* lookup, const lane_tables& tables,
                              const time_t* instants, std::size_t groups, local_fields* results) {
-    type_span span;
+    lane_state state;
+    state.lookup = lookup;
     char* out = reinterpret_cast<char*>(results);
     for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 256) {
-        const __m512i instant_lanes = _mm512_loadu_si512(instants);
-        __m512i types;
-        __m512i offset_days;
-        __m512i offset_seconds;
+        state.groups_left = groups - group;
+        lane_group lanes;
+        read_group(&state, tables, instants, _mm512_loadu_si512(instants), &lanes);
+        const lane_readings& readings = lanes.readings;
         __m512i offsets;
         __m512i type_words;
-        if (find_lane_types(lookup, instants, instant_lanes, &span, &types)) {
-            const std::uint32_t type_index = span.type_index;
-            offset_days = _mm512_set1_epi32(int(tables.day_of_type[type_index]));
-            offset_seconds = _mm512_set1_epi32(int(tables.second_of_type[type_index]));
+        if (lanes.shared) {
+            const int type_index = _mm512_cvtsi512_si32(lanes.types);
             offsets = _mm512_set1_epi32(int(tables.offset_of_type[type_index]));
             type_words = _mm512_set1_epi32(int(tables.word_of_type[type_index]));
         } else {
-            offset_days = by_type(tables.day_of_type, types);
-            offset_seconds = by_type(tables.second_of_type, types);
-            offsets = by_type(tables.offset_of_type, types);
-            type_words = by_type(tables.word_of_type, types);
+            offsets = by_type(tables.offset_of_type, lanes.types);
+            type_words = by_type(tables.word_of_type, lanes.types);
         }
-        const lane_readings readings = readings_of_lanes(instant_lanes, offset_days, offset_seconds);
         // The four words of local_fields, as fields_of_one packs them.
         const __m512i year = _mm512_add_epi32(readings.years_from_1968, _mm512_set1_epi32(1968));
         const __m512i w0 = _mm512_or_si512(
@@ -411,7 +483,7 @@ bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane
     return true;
 }
 
-void records_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+void records_by_lanes(type_lookup* lookup, const lane_tables& tables,
                       const time_t* instants, std::size_t groups, tm* results, bool streamed) {
     if (streamed) {
         records_loop<true>(lookup, tables, instants, groups, results);
@@ -420,7 +492,7 @@ void records_by_lanes(const type_lookup& lookup, const lane_tables& tables,
     }
 }
 
-void fields_by_lanes(const type_lookup& lookup, const lane_tables& tables,
+void fields_by_lanes(type_lookup* lookup, const lane_tables& tables,
                      const time_t* instants, std::size_t groups, local_fields* results,
                      bool streamed) {
     if (streamed) {

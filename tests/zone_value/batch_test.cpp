@@ -444,7 +444,7 @@ TEST(batch, vector_lanes_give_the_portable_words) {
 // The sixteen-lane path, where the machine has it, against to_local: every
 // day of the range at its first, last and one other second, under offsets
 // to two days either side of UTC (the path's limit), one type or two
-// alternating; records and compact fields, through the caches and
+// alternating; runs of every second and of steps, a day's end and a transition on every lane; records and compact fields, through the caches and
 // streamed past them, the lookup by buckets, by transition and none.
 TEST(batch, whole_lanes_give_to_locals_readings) {
     if (!ztime::lanes_available()) GTEST_SKIP() << "no AVX-512 on this machine";
@@ -458,10 +458,30 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
     instants.push_back(4294967295u);
     std::mt19937 random(1461);
     for (int k = 0; k < 5000; ++k) instants.push_back(time_t(random()));
-    instants.resize(instants.size() / ztime::LANE_COUNT * ztime::LANE_COUNT);
-    const std::size_t groups = instants.size() / ztime::LANE_COUNT;
+    // Runs of every second, which share a day in most groups: a day's
+    // every second for any offset, and around the two-type zones'
+    // transitions.
+    std::vector<time_t> starts;
+    for (time_t at = 45000 * 86400u; at < 45001 * 86400u; at += 1800) starts.push_back(at);
+    for (time_t at = 12345, k = 0; k < 6; at += 15552000 + at % 86400, ++k) starts.push_back(at);
+    for (time_t start : starts) {
+        for (time_t second = 0; second < 3000; ++second) instants.push_back(start - 1500 + second);
+        for (time_t at = start - 1500, k = 0; k < 2000; at += time_t(random() % 3), ++k)
+            instants.push_back(at);
+    }
     const int OFFSETS[] = {-172800, -172799, -86401, -86400, -50400, -1,   0,
                            1,       45296,   86399,  86400,  129600, 172799};
+    // Each local midnight and each transition on every lane of a group.
+    std::vector<time_t> edges(starts.end() - 6, starts.end());
+    for (int offset : OFFSETS) edges.push_back(time_t(45000 * 86400u - offset));
+    for (time_t edge : edges) {
+        for (std::size_t lane = 0; lane < ztime::LANE_COUNT; ++lane) {
+            while (instants.size() % ztime::LANE_COUNT != lane) instants.push_back(edge - 40);
+            for (time_t at = edge - 24; at < edge + 24; ++at) instants.push_back(at);
+        }
+    }
+    instants.resize(instants.size() / ztime::LANE_COUNT * ztime::LANE_COUNT);
+    const std::size_t groups = instants.size() / ztime::LANE_COUNT;
     std::vector<ztime::testing::rule_set_description> zones;
     for (int offset : OFFSETS) zones.push_back({{{offset, 0, "ONE"}}, {}, {}, 0});
     for (std::size_t k = 0; k + 1 < std::size(OFFSETS); k += 3) {
@@ -497,8 +517,8 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
             ztime::prepare_type_lookup(*rules, call, lookup.get());
             for (bool streamed : {false, true}) {
                 if (streamed && call != instants.size()) continue;
-                ztime::records_by_lanes(*lookup, tables, instants.data(), groups, records, streamed);
-                ztime::fields_by_lanes(*lookup, tables, instants.data(), groups, fields, streamed);
+                ztime::records_by_lanes(lookup.get(), tables, instants.data(), groups, records, streamed);
+                ztime::fields_by_lanes(lookup.get(), tables, instants.data(), groups, fields, streamed);
                 int failures = 0;
                 for (std::size_t i = 0; i < instants.size() && failures < 5; ++i) {
                     const ztime::tm& want = expected[i];
