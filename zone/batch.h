@@ -63,6 +63,36 @@ bool fits_block_pass(const zone_rules& rules);
 //   the words of every type. A lookup is then two loads.
 constexpr std::size_t BUCKETED_CALL = 2048;
 
+// One word per bucket of the index of rules (in force), by walking the
+// transitions, which ascend: word(time, type before, type after) for a
+// bucket with one (time, before, before, for none: time one past the
+// bucket's last instant or the bucket's end), with crowded set for a bucket
+// with two or more, whose lookups then search.
+template <typename bucket_word, typename make_word>
+void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crowded,
+                       bucket_word* buckets) {
+    const auto quiet = [&](bucket_word type) {
+        return word(time_t(0xffffffffu), type, type);
+    };
+    bucket_word before = bucket_word(rules.default_type);
+    std::uint32_t next_bucket = 0;
+    for (int k = 0; k < rules.transition_count; ++k) {
+        const time_t time = rules.transition_times[k];
+        const std::uint32_t bucket = time >> INDEX_BUCKET_BITS;
+        const bucket_word after = rules.transition_types[k];
+        if (bucket < next_bucket) {
+            buckets[bucket] |= crowded;
+        } else {
+            for (std::uint32_t b = next_bucket; b < bucket; ++b) buckets[b] = quiet(before);
+            buckets[bucket] = word(time, before, after);
+            next_bucket = bucket + 1;
+        }
+        before = after;
+    }
+    for (std::uint32_t b = next_bucket; b < std::uint32_t(INDEX_BUCKETS); ++b)
+        buckets[b] = quiet(before);
+}
+
 struct type_lookup {
     const zone_rules* rules;
     bool indexed;   // the rule set's index is in force
@@ -141,7 +171,17 @@ struct lane_tables {
     std::uint32_t word_of_type[LANE_TYPES];    // as type_words in find_block_types
     // A tm record's words 8-15: tm_isdst, a pad, tm_zone_name, tm_utc_offset, a pad.
     std::uint32_t tail_of_type[LANE_TYPES][8];
+    // Filled when the lanes ask (bucketed): one word per bucket of the
+    // index, the seconds of its transition past the bucket's start in
+    // bits 0-20 (LANE_WITHIN_BUCKET when it has none), the type before it
+    // at bit 21, from it on at bit 26, bit 31 set when it has more than one.
+    bool bucketed;
+    std::uint32_t buckets[INDEX_BUCKETS];
 };
+constexpr std::uint32_t LANE_WITHIN_BUCKET = (1u << INDEX_BUCKET_BITS) - 1;
+
+// Fills the lanes' bucket words of rules, whose index is in force.
+void prepare_lane_buckets(const zone_rules& rules, lane_tables* tables);
 
 // This machine runs the lanes.
 bool lanes_available();
@@ -151,12 +191,11 @@ bool lanes_available();
 bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables);
 
 // groups * LANE_COUNT readings; streamed, each group's stores bypass the
-// caches, for which results must lie on a 64-byte boundary. A lookup
-// prepared for no instants (none gathered) gathers its bucket words when
-// the instants turn out to be in no order.
-void records_by_lanes(type_lookup* lookup, const lane_tables& tables,
+// caches, for which results must lie on a 64-byte boundary. The lanes fill
+// tables' bucket words when the instants turn out to be in no order.
+void records_by_lanes(const type_lookup& lookup, lane_tables* tables,
                       const time_t* instants, std::size_t groups, tm* results, bool streamed);
-void fields_by_lanes(type_lookup* lookup, const lane_tables& tables,
+void fields_by_lanes(const type_lookup& lookup, lane_tables* tables,
                      const time_t* instants, std::size_t groups, local_fields* results,
                      bool streamed);
 #endif

@@ -175,27 +175,10 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
             tables.type_words[t] =
                 std::uint64_t(type_word_of(rules, t)) << 32 | lifted_offset_of(rules, t);
         }
-        // Walked by transition, which ascend (the index is in force): the
-        // buckets between two transitions share one word.
-        std::uint64_t* buckets = tables.buckets;
-        const auto quiet = [](std::uint64_t type) { return 0xffffffffu | type << 32 | type << 40; };
-        std::uint64_t before = std::uint64_t(rules.default_type);
-        std::uint32_t next_bucket = 0;
-        for (int k = 0; k < rules.transition_count; ++k) {
-            const time_t time = rules.transition_times[k];
-            const std::uint32_t bucket = time >> INDEX_BUCKET_BITS;
-            const std::uint64_t after = rules.transition_types[k];
-            if (bucket < next_bucket) {
-                // A second transition in the bucket: lookups there search.
-                buckets[bucket] |= std::uint64_t(1) << 48;
-            } else {
-                std::fill(buckets + next_bucket, buckets + bucket, quiet(before));
-                buckets[bucket] = time | before << 32 | after << 40;
-                next_bucket = bucket + 1;
-            }
-            before = after;
-        }
-        std::fill(buckets + next_bucket, buckets + INDEX_BUCKETS, quiet(before));
+        const auto word = [](time_t time, std::uint64_t before, std::uint64_t after) {
+            return time | before << 32 | after << 40;
+        };
+        fill_bucket_words(rules, word, std::uint64_t(1) << 48, tables.buckets);
         return;
     }
     if (!lookup->tabled) return;
@@ -436,12 +419,12 @@ std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std
     lane_tables tables;
     if (count >= 2 * LANE_COUNT && lanes_available() &&
         prepare_lane_tables(rules, nullptr, &tables)) {
-        // The lanes gather the lookup's tables only when the instants ask.
+        // The lanes gather their own tables, when the instants ask.
         prepare_type_lookup(rules, 0, &lookup);
         const lane_split split = split_for_lanes(results, sizeof *results, count);
         const std::size_t rest = split.head + split.groups * LANE_COUNT;
         fields_by_blocks(lookup, instants, split.head, results);
-        fields_by_lanes(&lookup, tables, instants + split.head, split.groups, results + split.head,
+        fields_by_lanes(lookup, &tables, instants + split.head, split.groups, results + split.head,
                         split.streamed);
         fields_by_blocks(lookup, instants + rest, count - rest, results + rest);
         return 0;
@@ -474,7 +457,7 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
         const lane_split split = split_for_lanes(results, sizeof *results, count);
         const std::size_t rest = split.head + split.groups * LANE_COUNT;
         records_by_blocks(lookup, names, instants, split.head, results);
-        records_by_lanes(&lookup, tables, instants + split.head, split.groups, results + split.head,
+        records_by_lanes(lookup, &tables, instants + split.head, split.groups, results + split.head,
                          split.streamed);
         records_by_blocks(lookup, names, instants + rest, count - rest, results + rest);
         return 0;

@@ -147,32 +147,26 @@ type_span span_around(const zone_rules& rules, time_t instant) {
 }
 
 // The type index of each lane when they do not all share the span's type:
-// the bucket words gathered when the call has them, else the scalar
-// lookup one lane at a time.
-ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const time_t* instants,
-                                          __m512i instant_lanes) {
-    if (!lookup.bucketed) {
+// the lanes' bucket words gathered when the call has them, else the
+// scalar lookup one lane at a time.
+ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_tables& tables,
+                                          const time_t* instants, __m512i instant_lanes) {
+    if (!tables.bucketed) {
         std::uint32_t lifted_offsets[LANE_COUNT];
         std::uint32_t type_words[LANE_COUNT];
         find_block_types(lookup, instants, LANE_COUNT, lifted_offsets, type_words);
         const __m512i words = _mm512_loadu_si512(type_words);
         return _mm512_and_si512(_mm512_srli_epi32(words, 16), _mm512_set1_epi32(0xff));
     }
-    const std::uint64_t* buckets = lookup.by_bucket.buckets;
-    const __m512i bucket_of = _mm512_srli_epi32(instant_lanes, INDEX_BUCKET_BITS);
-    const __m512i low =
-        _mm512_i32gather_epi64(_mm512_castsi512_si256(bucket_of), buckets, 8);
-    const __m512i high =
-        _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(bucket_of, 1), buckets, 8);
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
-                                           28, 30);
-    const __m512i times = _mm512_permutex2var_epi32(low, even, high);
-    const __m512i sides = _mm512_permutex2var_epi32(
-        low, _mm512_add_epi32(even, _mm512_set1_epi32(1)), high);
-    const __mmask16 after = _mm512_cmpge_epu32_mask(instant_lanes, times);
-    __m512i types = _mm512_mask_srli_epi32(sides, after, sides, 8);
-    types = _mm512_and_si512(types, _mm512_set1_epi32(0xff));
-    const __mmask16 crowded = _mm512_test_epi32_mask(sides, _mm512_set1_epi32(1 << 16));
+    const __m512i buckets = _mm512_i32gather_epi32(
+        _mm512_srli_epi32(instant_lanes, INDEX_BUCKET_BITS), tables.buckets, 4);
+    const __m512i within = _mm512_set1_epi32(LANE_WITHIN_BUCKET);
+    const __mmask16 after = _mm512_cmpge_epu32_mask(_mm512_and_si512(instant_lanes, within),
+                                                    _mm512_and_si512(buckets, within));
+    __m512i types = _mm512_srli_epi32(buckets, INDEX_BUCKET_BITS);
+    types = _mm512_mask_srli_epi32(types, after, types, 5);
+    types = _mm512_and_si512(types, _mm512_set1_epi32(LANE_TYPES - 1));
+    const __mmask16 crowded = _mm512_movepi32_mask(buckets);
     if (crowded != 0) {
         // A bucket of two or more transitions: those lanes search.
         std::uint32_t type_index[LANE_COUNT];
@@ -199,7 +193,8 @@ ZTIME_LANES inline __m512i by_type(const std::uint32_t* table, __m512i types) {
 // group had, and within it the local day of that group's last lane, whose
 // date the next groups of the same day take as it is.
 struct lane_state {
-    type_lookup* lookup;
+    const type_lookup* lookup;
+    lane_tables* tables;
     type_span span;
     time_t day_first = 1;
     time_t day_last = 0;   // empty until a group shares a type
@@ -216,7 +211,7 @@ struct lane_state {
 
 // A call whose groups keep missing the span (instants in no order) gathers
 // its bucket words once this many have missed, if enough instants remain.
-constexpr std::size_t MISSES_BEFORE_BUCKETS = 16;
+constexpr std::size_t MISSES_BEFORE_BUCKETS = 4;
 
 ZTIME_LANES inline bool all_within(__m512i instant_lanes, time_t first, time_t last) {
     return (_mm512_cmpge_epu32_mask(instant_lanes, _mm512_set1_epi32(int(first))) &
@@ -234,9 +229,9 @@ struct lane_group {
     bool shared;
 };
 
-ZTIME_LANES inline void read_group(lane_state* state, const lane_tables& tables,
-                                   const time_t* instants, __m512i instant_lanes,
+ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* state, const time_t* instants, __m512i instant_lanes,
                                    lane_group* group) {
+    const lane_tables& tables = *state->tables;
     if (all_within(instant_lanes, state->day_first, state->day_last)) {
         // The day of the last group: only the clock moves.
         group->shared = true;
@@ -276,15 +271,15 @@ ZTIME_LANES inline void read_group(lane_state* state, const lane_tables& tables,
         state->yday = last_lane(readings.yday);
         return;
     }
-    type_lookup* lookup = state->lookup;
-    if (!lookup->bucketed && ++state->misses == MISSES_BEFORE_BUCKETS &&
+    const type_lookup& lookup = *state->lookup;
+    if (!tables.bucketed && ++state->misses == MISSES_BEFORE_BUCKETS &&
         state->groups_left * LANE_COUNT >= BUCKETED_CALL) {
-        prepare_type_lookup(*lookup->rules, BUCKETED_CALL, lookup);
+        prepare_lane_buckets(*lookup.rules, state->tables);
     }
-    group->types = types_of_lanes(*lookup, instants, instant_lanes);
+    group->types = types_of_lanes(lookup, tables, instants, instant_lanes);
     group->readings = readings_of_lanes(instant_lanes, by_type(tables.day_of_type, group->types),
                                         by_type(tables.second_of_type, group->types));
-    state->span = span_around(*lookup->rules, instants[LANE_COUNT - 1]);
+    state->span = span_around(*lookup.rules, instants[LANE_COUNT - 1]);
 }
 
 
@@ -323,18 +318,20 @@ struct record_lines {
 constexpr record_lines RECORD_LINES;
 
 template <bool streamed>
-ZTIME_LANES void records_loop(type_lookup* lookup, const lane_tables& tables,
+ZTIME_LANES void records_loop(const type_lookup& lookup, lane_tables* lane_words,
                               const time_t* instants, std::size_t groups, tm* results) {
     static_assert(sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 &&
                       offsetof(tm, tm_utc_offset) == 48,
                   "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
     lane_state state;
-    state.lookup = lookup;
+    state.lookup = &lookup;
+    state.tables = lane_words;
+    const lane_tables& tables = *lane_words;
     char* out = reinterpret_cast<char*>(results);
     for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 896) {
         state.groups_left = groups - group;
         lane_group lanes;
-        read_group(&state, tables, instants, _mm512_loadu_si512(instants), &lanes);
+        read_group(&state, instants, _mm512_loadu_si512(instants), &lanes);
         const lane_readings& readings = lanes.readings;
         const bool shared = lanes.shared;
         const __m512i types = lanes.types;
@@ -402,15 +399,17 @@ ZTIME_LANES void records_loop(type_lookup* lookup, const lane_tables& tables,
 }
 
 template <bool streamed>
-ZTIME_LANES void fields_loop(type_lookup* lookup, const lane_tables& tables,
+ZTIME_LANES void fields_loop(const type_lookup& lookup, lane_tables* lane_words,
                              const time_t* instants, std::size_t groups, local_fields* results) {
     lane_state state;
-    state.lookup = lookup;
+    state.lookup = &lookup;
+    state.tables = lane_words;
+    const lane_tables& tables = *lane_words;
     char* out = reinterpret_cast<char*>(results);
     for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 256) {
         state.groups_left = groups - group;
         lane_group lanes;
-        read_group(&state, tables, instants, _mm512_loadu_si512(instants), &lanes);
+        read_group(&state, instants, _mm512_loadu_si512(instants), &lanes);
         const lane_readings& readings = lanes.readings;
         __m512i offsets;
         __m512i type_words;
@@ -462,7 +461,8 @@ bool lanes_available() {
 
 bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables) {
     if (!index_in_force(rules) || rules.type_count > LANE_TYPES) return false;
-    std::memset(tables, 0, sizeof *tables);
+    std::memset(tables, 0, offsetof(lane_tables, buckets));
+    tables->bucketed = false;
     for (int t = 0; t < rules.type_count; ++t) {
         const local_time_type& type = rules.types[t];
         if (type.utc_offset < -2 * SECONDS_PER_DAY || type.utc_offset >= 2 * SECONDS_PER_DAY) {
@@ -483,7 +483,16 @@ bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane
     return true;
 }
 
-void records_by_lanes(type_lookup* lookup, const lane_tables& tables,
+void prepare_lane_buckets(const zone_rules& rules, lane_tables* tables) {
+    const auto word = [](time_t time, std::uint32_t before, std::uint32_t after) {
+        return (time & LANE_WITHIN_BUCKET) | before << INDEX_BUCKET_BITS |
+               after << (INDEX_BUCKET_BITS + 5);
+    };
+    fill_bucket_words(rules, word, std::uint32_t(1) << 31, tables->buckets);
+    tables->bucketed = true;
+}
+
+void records_by_lanes(const type_lookup& lookup, lane_tables* tables,
                       const time_t* instants, std::size_t groups, tm* results, bool streamed) {
     if (streamed) {
         records_loop<true>(lookup, tables, instants, groups, results);
@@ -492,7 +501,7 @@ void records_by_lanes(type_lookup* lookup, const lane_tables& tables,
     }
 }
 
-void fields_by_lanes(type_lookup* lookup, const lane_tables& tables,
+void fields_by_lanes(const type_lookup& lookup, lane_tables* tables,
                      const time_t* instants, std::size_t groups, local_fields* results,
                      bool streamed) {
     if (streamed) {

@@ -517,8 +517,8 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
             ztime::prepare_type_lookup(*rules, call, lookup.get());
             for (bool streamed : {false, true}) {
                 if (streamed && call != instants.size()) continue;
-                ztime::records_by_lanes(lookup.get(), tables, instants.data(), groups, records, streamed);
-                ztime::fields_by_lanes(lookup.get(), tables, instants.data(), groups, fields, streamed);
+                ztime::records_by_lanes(*lookup, &tables, instants.data(), groups, records, streamed);
+                ztime::fields_by_lanes(*lookup, &tables, instants.data(), groups, fields, streamed);
                 int failures = 0;
                 for (std::size_t i = 0; i < instants.size() && failures < 5; ++i) {
                     const ztime::tm& want = expected[i];
