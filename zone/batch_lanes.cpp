@@ -149,8 +149,21 @@ type_span span_around(const zone_rules& rules, time_t instant) {
 // The type index of each lane when they do not all share the span's type:
 // the lanes' bucket words gathered when the call has them, else the
 // scalar lookup one lane at a time.
+ZTIME_LANES inline __m512i bucket_words(const lane_tables& tables, __m512i instant_lanes) {
+    return _mm512_i32gather_epi32(_mm512_srli_epi32(instant_lanes, INDEX_BUCKET_BITS),
+                                  tables.buckets, 4);
+}
+
+// The gather's latency is long: a group in no order gathers the next
+// group's bucket words too, which that group finds ready (gathered_for).
+struct gathered_words {
+    const time_t* gathered_for = nullptr;
+    __m512i words;
+};
+
 ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_tables& tables,
-                                          const time_t* instants, __m512i instant_lanes) {
+                                          const time_t* instants, __m512i instant_lanes,
+                                          bool another_group, gathered_words* ahead) {
     if (!tables.bucketed) {
         std::uint32_t lifted_offsets[LANE_COUNT];
         std::uint32_t type_words[LANE_COUNT];
@@ -158,8 +171,12 @@ ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_
         const __m512i words = _mm512_loadu_si512(type_words);
         return _mm512_and_si512(_mm512_srli_epi32(words, 16), _mm512_set1_epi32(0xff));
     }
-    const __m512i buckets = _mm512_i32gather_epi32(
-        _mm512_srli_epi32(instant_lanes, INDEX_BUCKET_BITS), tables.buckets, 4);
+    const __m512i buckets =
+        ahead->gathered_for == instants ? ahead->words : bucket_words(tables, instant_lanes);
+    if (another_group) {
+        ahead->words = bucket_words(tables, _mm512_loadu_si512(instants + LANE_COUNT));
+        ahead->gathered_for = instants + LANE_COUNT;
+    }
     const __m512i within = _mm512_set1_epi32(LANE_WITHIN_BUCKET);
     const __mmask16 after = _mm512_cmpge_epu32_mask(_mm512_and_si512(instant_lanes, within),
                                                     _mm512_and_si512(buckets, within));
@@ -207,6 +224,7 @@ struct lane_state {
     std::uint32_t yday = 0;
     std::size_t misses = 0;
     std::size_t groups_left = 0;
+    gathered_words ahead;
 };
 
 // A call whose groups keep missing the span (instants in no order) gathers
@@ -276,7 +294,8 @@ ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* st
         state->groups_left * LANE_COUNT >= BUCKETED_CALL) {
         prepare_lane_buckets(*lookup.rules, state->tables);
     }
-    group->types = types_of_lanes(lookup, tables, instants, instant_lanes);
+    group->types = types_of_lanes(lookup, tables, instants, instant_lanes,
+                                  state->groups_left > 1, &state->ahead);
     group->readings = readings_of_lanes(instant_lanes, by_type(tables.day_of_type, group->types),
                                         by_type(tables.second_of_type, group->types));
     state->span = span_around(*lookup.rules, instants[LANE_COUNT - 1]);
