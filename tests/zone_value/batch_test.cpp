@@ -508,8 +508,6 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
         const char* names[ztime::MAX_TYPES];
         for (int t = 0; t < rules->type_count; ++t)
             names[t] = rules->abbrevs + rules->types[t].abbrev_index;
-        ztime::lane_tables tables;
-        ASSERT_TRUE(ztime::prepare_lane_tables(*rules, names, &tables));
         std::vector<ztime::tm> expected(instants.size());
         for (std::size_t i = 0; i < instants.size(); ++i)
             ASSERT_NE(ztime::to_local(*rules, instants[i], &expected[i]), nullptr);
@@ -517,6 +515,9 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
             ztime::prepare_type_lookup(*rules, call, lookup.get());
             for (bool streamed : {false, true}) {
                 if (streamed && call != instants.size()) continue;
+                // Fresh tables: the lanes gather their bucket words in the call.
+                ztime::lane_tables tables;
+                ASSERT_TRUE(ztime::prepare_lane_tables(*rules, names, &tables));
                 ztime::records_by_lanes(*lookup, &tables, instants.data(), groups, records, streamed);
                 ztime::fields_by_lanes(*lookup, &tables, instants.data(), groups, fields, streamed);
                 int failures = 0;
