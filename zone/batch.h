@@ -65,15 +65,13 @@ constexpr std::size_t BUCKETED_CALL = 2048;
 
 // One word per bucket of the index of rules (in force), by walking the
 // transitions, which ascend: word(time, type before, type after) for a
-// bucket with one (time, before, before, for none: time one past the
-// bucket's last instant or the bucket's end), with crowded set for a bucket
-// with two or more, whose lookups then search.
+// bucket with one transition, word(2^32 - 1, type, type) for a bucket with
+// none, and crowded or-ed in for a bucket with two or more, whose lookups
+// then search.
 template <typename bucket_word, typename make_word>
 void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crowded,
                        bucket_word* buckets) {
-    const auto quiet = [&](bucket_word type) {
-        return word(time_t(0xffffffffu), type, type);
-    };
+    const auto quiet = [&](bucket_word type) { return word(time_t(0xffffffffu), type, type); };
     bucket_word before = bucket_word(rules.default_type);
     std::uint32_t next_bucket = 0;
     for (int k = 0; k < rules.transition_count; ++k) {
@@ -168,7 +166,7 @@ struct lane_tables {
     std::uint32_t day_of_type[LANE_TYPES];     // whole days of the offset, from 1968-03-01
     std::uint32_t second_of_type[LANE_TYPES];  // the offset's seconds past them
     std::uint32_t offset_of_type[LANE_TYPES];
-    std::uint32_t word_of_type[LANE_TYPES];    // as type_words in find_block_types
+    std::uint32_t word_of_type[LANE_TYPES];  // as type_words in find_block_types
     // A tm record's words 8-15: tm_isdst, a pad, tm_zone_name, tm_utc_offset, a pad.
     std::uint32_t tail_of_type[LANE_TYPES][8];
     // Filled when the lanes ask (bucketed): one word per bucket of the
@@ -193,11 +191,10 @@ bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane
 // groups * LANE_COUNT readings; streamed, each group's stores bypass the
 // caches, for which results must lie on a 64-byte boundary. The lanes fill
 // tables' bucket words when the instants turn out to be in no order.
-void records_by_lanes(const type_lookup& lookup, lane_tables* tables,
-                      const time_t* instants, std::size_t groups, tm* results, bool streamed);
-void fields_by_lanes(const type_lookup& lookup, lane_tables* tables,
-                     const time_t* instants, std::size_t groups, local_fields* results,
-                     bool streamed);
+void records_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                      std::size_t groups, tm* results, bool streamed);
+void fields_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                     std::size_t groups, local_fields* results, bool streamed);
 #endif
 
 // Whole arrays under rules: what batch_to_local_fields and batch_to_local

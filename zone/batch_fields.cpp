@@ -452,7 +452,8 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
     type_lookup lookup;
 #if ZTIME_BATCH_WHOLE_LANES
     lane_tables tables;
-    if (count >= 2 * LANE_COUNT && lanes_available() && prepare_lane_tables(rules, names, &tables)) {
+    if (count >= 2 * LANE_COUNT && lanes_available() &&
+        prepare_lane_tables(rules, names, &tables)) {
         prepare_type_lookup(rules, 0, &lookup);
         const lane_split split = split_for_lanes(results, sizeof *results, count);
         const std::size_t rest = split.head + split.groups * LANE_COUNT;

@@ -89,10 +89,11 @@ ZTIME_LANES inline lane_readings readings_of_lanes(__m512i instants, __m512i off
     const __m512i weeks = _mm512_cvttps_epi32(
         _mm512_mul_ps(_mm512_add_ps(_mm512_cvtepi32_ps(from_sunday), _mm512_set1_ps(0.5f)),
                       _mm512_set1_ps(1.0f / 7.0f)));
-    readings.wday = _mm512_sub_epi32(from_sunday,
-                                     _mm512_sub_epi32(_mm512_slli_epi32(weeks, 3), weeks));
+    readings.wday =
+        _mm512_sub_epi32(from_sunday, _mm512_sub_epi32(_mm512_slli_epi32(weeks, 3), weeks));
 
-    const __mmask16 late = _mm512_cmpge_epi32_mask(days, _mm512_set1_epi32(DAY_AFTER_2100_FEBRUARY));
+    const __mmask16 late =
+        _mm512_cmpge_epi32_mask(days, _mm512_set1_epi32(DAY_AFTER_2100_FEBRUARY));
     days = _mm512_mask_add_epi32(days, late, days, _mm512_set1_epi32(1));
     // The year: (4 * days + 3) / 1461, taken at 4 * days + 3.5, which is no
     // multiple of 1461.
@@ -105,23 +106,22 @@ ZTIME_LANES inline lane_readings readings_of_lanes(__m512i instants, __m512i off
                                         _mm512_set1_epi32(197913));
     const __m512i march_month = _mm512_srli_epi32(n3, 16);
     readings.mday = _mm512_add_epi32(
-        _mm512_srli_epi32(
-            _mm512_mullo_epi32(_mm512_and_si512(n3, _mm512_set1_epi32(0xffff)),
-                               _mm512_set1_epi32(31345)),
-            26),
+        _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_and_si512(n3, _mm512_set1_epi32(0xffff)),
+                                             _mm512_set1_epi32(31345)),
+                          26),
         _mm512_set1_epi32(1));
     const __mmask16 january_or_february =
         _mm512_cmpge_epu32_mask(day_of_year, _mm512_set1_epi32(306));
     readings.years_from_1968 =
         _mm512_mask_add_epi32(years, january_or_february, years, _mm512_set1_epi32(1));
-    readings.month = _mm512_mask_sub_epi32(march_month, january_or_february, march_month,
-                                           _mm512_set1_epi32(12));
+    readings.month =
+        _mm512_mask_sub_epi32(march_month, january_or_february, march_month, _mm512_set1_epi32(12));
     const __mmask16 leap = _mm512_testn_epi32_mask(years, _mm512_set1_epi32(3)) &
                            _mm512_cmpneq_epi32_mask(years, _mm512_set1_epi32(YEAR_2100));
     __m512i yday = _mm512_add_epi32(day_of_year, _mm512_set1_epi32(59));
     yday = _mm512_mask_add_epi32(yday, leap, yday, _mm512_set1_epi32(1));
-    readings.yday = _mm512_mask_sub_epi32(yday, january_or_february, day_of_year,
-                                          _mm512_set1_epi32(306));
+    readings.yday =
+        _mm512_mask_sub_epi32(yday, january_or_february, day_of_year, _mm512_set1_epi32(306));
 
     clock_of_lanes(second_of_day, &readings);
     return readings;
@@ -247,8 +247,10 @@ struct lane_group {
     bool shared;
 };
 
-ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* state, const time_t* instants, __m512i instant_lanes,
-                                   lane_group* group) {
+ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* state,
+                                                                  const time_t* instants,
+                                                                  __m512i instant_lanes,
+                                                                  lane_group* group) {
     const lane_tables& tables = *state->tables;
     if (all_within(instant_lanes, state->day_first, state->day_last)) {
         // The day of the last group: only the clock moves.
@@ -294,13 +296,12 @@ ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* st
         state->groups_left * LANE_COUNT >= BUCKETED_CALL) {
         prepare_lane_buckets(*lookup.rules, state->tables);
     }
-    group->types = types_of_lanes(lookup, tables, instants, instant_lanes,
-                                  state->groups_left > 1, &state->ahead);
+    group->types = types_of_lanes(lookup, tables, instants, instant_lanes, state->groups_left > 1,
+                                  &state->ahead);
     group->readings = readings_of_lanes(instant_lanes, by_type(tables.day_of_type, group->types),
                                         by_type(tables.second_of_type, group->types));
     state->span = span_around(*lookup.rules, instants[LANE_COUNT - 1]);
 }
-
 
 // Two records' last words, for two lanes' types, side by side.
 ZTIME_LANES inline __m512i tails_of(const lane_tables& tables, std::uint32_t first,
@@ -339,9 +340,9 @@ constexpr record_lines RECORD_LINES;
 template <bool streamed>
 ZTIME_LANES void records_loop(const type_lookup& lookup, lane_tables* lane_words,
                               const time_t* instants, std::size_t groups, tm* results) {
-    static_assert(sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 &&
-                      offsetof(tm, tm_utc_offset) == 48,
-                  "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
+    static_assert(
+        sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 && offsetof(tm, tm_utc_offset) == 48,
+        "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
     lane_state state;
     state.lookup = &lookup;
     state.tables = lane_words;
@@ -387,8 +388,8 @@ ZTIME_LANES void records_loop(const type_lookup& lookup, lane_tables* lane_words
         std::uint32_t lane_type[LANE_COUNT];
         __m512i shared_tail = _mm512_setzero_si512();
         if (shared) {
-            shared_tail = _mm512_broadcast_i64x4(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[shared_type])));
+            shared_tail = _mm512_broadcast_i64x4(_mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(tables.tail_of_type[shared_type])));
         } else {
             _mm512_storeu_si512(lane_type, types);
         }
@@ -409,9 +410,8 @@ ZTIME_LANES void records_loop(const type_lookup& lookup, lane_tables* lane_words
         for (unsigned line = 0; line < 14; ++line) {
             const unsigned first = line * 16 / 14;
             const __m512i index = _mm512_loadu_si512(RECORD_LINES.index[line]);
-            store_line<streamed>(out + line * 64,
-                                 _mm512_permutex2var_epi32(record[first], index,
-                                                           record[first + 1]));
+            store_line<streamed>(out + line * 64, _mm512_permutex2var_epi32(record[first], index,
+                                                                            record[first + 1]));
         }
     }
     if (streamed) _mm_sfence();
@@ -442,13 +442,13 @@ ZTIME_LANES void fields_loop(const type_lookup& lookup, lane_tables* lane_words,
         }
         // The four words of local_fields, as fields_of_one packs them.
         const __m512i year = _mm512_add_epi32(readings.years_from_1968, _mm512_set1_epi32(1968));
-        const __m512i w0 = _mm512_or_si512(
-            _mm512_or_si512(year, _mm512_slli_epi32(readings.month, 16)),
-            _mm512_slli_epi32(readings.mday, 24));
-        const __m512i w1 = _mm512_or_si512(
-            _mm512_or_si512(readings.hour, _mm512_slli_epi32(readings.minute, 8)),
-            _mm512_or_si512(_mm512_slli_epi32(readings.second, 16),
-                            _mm512_slli_epi32(readings.wday, 24)));
+        const __m512i w0 =
+            _mm512_or_si512(_mm512_or_si512(year, _mm512_slli_epi32(readings.month, 16)),
+                            _mm512_slli_epi32(readings.mday, 24));
+        const __m512i w1 =
+            _mm512_or_si512(_mm512_or_si512(readings.hour, _mm512_slli_epi32(readings.minute, 8)),
+                            _mm512_or_si512(_mm512_slli_epi32(readings.second, 16),
+                                            _mm512_slli_epi32(readings.wday, 24)));
         const __m512i w2 = _mm512_or_si512(readings.yday, type_words);
         const __m512i a = _mm512_unpacklo_epi32(w0, w1);
         const __m512i b = _mm512_unpackhi_epi32(w0, w1);
@@ -511,8 +511,8 @@ void prepare_lane_buckets(const zone_rules& rules, lane_tables* tables) {
     tables->bucketed = true;
 }
 
-void records_by_lanes(const type_lookup& lookup, lane_tables* tables,
-                      const time_t* instants, std::size_t groups, tm* results, bool streamed) {
+void records_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                      std::size_t groups, tm* results, bool streamed) {
     if (streamed) {
         records_loop<true>(lookup, tables, instants, groups, results);
     } else {
@@ -520,9 +520,8 @@ void records_by_lanes(const type_lookup& lookup, lane_tables* tables,
     }
 }
 
-void fields_by_lanes(const type_lookup& lookup, lane_tables* tables,
-                     const time_t* instants, std::size_t groups, local_fields* results,
-                     bool streamed) {
+void fields_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                     std::size_t groups, local_fields* results, bool streamed) {
     if (streamed) {
         fields_loop<true>(lookup, tables, instants, groups, results);
     } else {

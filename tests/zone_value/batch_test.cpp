@@ -444,8 +444,9 @@ TEST(batch, vector_lanes_give_the_portable_words) {
 // The sixteen-lane path, where the machine has it, against to_local: every
 // day of the range at its first, last and one other second, under offsets
 // to two days either side of UTC (the path's limit), one type or two
-// alternating; runs of every second and of steps, a day's end and a transition on every lane; records and compact fields, through the caches and
-// streamed past them, the lookup by buckets, by transition and none.
+// alternating; runs of every second and of steps, a day's end and a
+// transition on every lane; records and compact fields, through the caches
+// and streamed past them, the lookup by buckets, by transition and none.
 TEST(batch, whole_lanes_give_to_locals_readings) {
     if (!ztime::lanes_available()) GTEST_SKIP() << "no AVX-512 on this machine";
     std::vector<time_t> instants;
@@ -469,7 +470,7 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
         for (time_t at = start - 1500, k = 0; k < 2000; at += time_t(random() % 3), ++k)
             instants.push_back(at);
     }
-    const int OFFSETS[] = {-172800, -172799, -86401, -86400, -50400, -1,   0,
+    const int OFFSETS[] = {-172800, -172799, -86401, -86400, -50400, -1,    0,
                            1,       45296,   86399,  86400,  129600, 172799};
     // Each local midnight and each transition on every lane of a group.
     std::vector<time_t> edges(starts.end() - 6, starts.end());
@@ -518,7 +519,8 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
                 // Fresh tables: the lanes gather their bucket words in the call.
                 ztime::lane_tables tables;
                 ASSERT_TRUE(ztime::prepare_lane_tables(*rules, names, &tables));
-                ztime::records_by_lanes(*lookup, &tables, instants.data(), groups, records, streamed);
+                ztime::records_by_lanes(*lookup, &tables, instants.data(), groups, records,
+                                        streamed);
                 ztime::fields_by_lanes(*lookup, &tables, instants.data(), groups, fields, streamed);
                 int failures = 0;
                 for (std::size_t i = 0; i < instants.size() && failures < 5; ++i) {
