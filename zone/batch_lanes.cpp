@@ -149,21 +149,25 @@ type_span span_around(const zone_rules& rules, time_t instant) {
 // The type index of each lane when they do not all share the span's type:
 // the lanes' bucket words gathered when the call has them, else the
 // scalar lookup one lane at a time.
-ZTIME_LANES inline __m512i bucket_words(const lane_tables& tables, __m512i instant_lanes) {
-    return _mm512_i32gather_epi32(_mm512_srli_epi32(instant_lanes, INDEX_BUCKET_BITS),
-                                  tables.buckets, 4);
+// Each lane's bucket word, by scalar loads: a 16-lane gather costs more
+// on the machines measured than sixteen loads.
+inline void load_bucket_words(const lane_tables& tables, const time_t* instants,
+                              std::uint32_t* words) {
+    for (std::size_t lane = 0; lane < LANE_COUNT; ++lane) {
+        words[lane] = tables.buckets[instants[lane] >> INDEX_BUCKET_BITS];
+    }
 }
 
-// The gather's latency is long: a group in no order gathers the next
-// group's bucket words too, which that group finds ready (gathered_for).
-struct gathered_words {
-    const time_t* gathered_for = nullptr;
-    __m512i words;
+// A group in no order loads the next group's bucket words too, which that
+// group finds ready (loaded_for), the stores long done.
+struct loaded_words {
+    const time_t* loaded_for = nullptr;
+    alignas(64) std::uint32_t words[LANE_COUNT];
 };
 
 ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_tables& tables,
                                           const time_t* instants, __m512i instant_lanes,
-                                          bool another_group, gathered_words* ahead) {
+                                          bool another_group, loaded_words* ahead) {
     if (!tables.bucketed) {
         std::uint32_t lifted_offsets[LANE_COUNT];
         std::uint32_t type_words[LANE_COUNT];
@@ -171,11 +175,11 @@ ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_
         const __m512i words = _mm512_loadu_si512(type_words);
         return _mm512_and_si512(_mm512_srli_epi32(words, 16), _mm512_set1_epi32(0xff));
     }
-    const __m512i buckets =
-        ahead->gathered_for == instants ? ahead->words : bucket_words(tables, instant_lanes);
+    if (ahead->loaded_for != instants) load_bucket_words(tables, instants, ahead->words);
+    const __m512i buckets = _mm512_load_si512(ahead->words);
     if (another_group) {
-        ahead->words = bucket_words(tables, _mm512_loadu_si512(instants + LANE_COUNT));
-        ahead->gathered_for = instants + LANE_COUNT;
+        load_bucket_words(tables, instants + LANE_COUNT, ahead->words);
+        ahead->loaded_for = instants + LANE_COUNT;
     }
     const __m512i within = _mm512_set1_epi32(LANE_WITHIN_BUCKET);
     const __mmask16 after = _mm512_cmpge_epu32_mask(_mm512_and_si512(instant_lanes, within),
@@ -224,7 +228,7 @@ struct lane_state {
     std::uint32_t yday = 0;
     std::size_t misses = 0;
     std::size_t groups_left = 0;
-    gathered_words ahead;
+    loaded_words ahead;
 };
 
 // A call whose groups keep missing the span (instants in no order) gathers
