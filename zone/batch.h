@@ -67,7 +67,10 @@ constexpr std::size_t BUCKETED_CALL = 2048;
 // transitions, which ascend: word(time, type before, type after) for a
 // bucket with one transition, word(2^32 - 1, type, type) for a bucket with
 // none, and crowded or-ed in for a bucket with two or more, whose lookups
-// then search.
+// then search. The buckets without a transition are written in runs of
+// BUCKET_RUN, whatever their count, which keeps the walk's branches
+// predictable: buckets must have BUCKET_RUN words past INDEX_BUCKETS.
+constexpr std::uint32_t BUCKET_RUN = 8;
 template <typename bucket_word, typename make_word>
 void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crowded,
                        bucket_word* buckets) {
@@ -81,14 +84,19 @@ void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crow
         if (bucket < next_bucket) {
             buckets[bucket] |= crowded;
         } else {
-            for (std::uint32_t b = next_bucket; b < bucket; ++b) buckets[b] = quiet(before);
+            const bucket_word quiet_word = quiet(before);
+            for (std::uint32_t b = next_bucket; b < bucket; b += BUCKET_RUN) {
+                for (std::uint32_t run = 0; run < BUCKET_RUN; ++run) buckets[b + run] = quiet_word;
+            }
             buckets[bucket] = word(time, before, after);
             next_bucket = bucket + 1;
         }
         before = after;
     }
-    for (std::uint32_t b = next_bucket; b < std::uint32_t(INDEX_BUCKETS); ++b)
-        buckets[b] = quiet(before);
+    const bucket_word quiet_word = quiet(before);
+    for (std::uint32_t b = next_bucket; b < std::uint32_t(INDEX_BUCKETS); b += BUCKET_RUN) {
+        for (std::uint32_t run = 0; run < BUCKET_RUN; ++run) buckets[b + run] = quiet_word;
+    }
 }
 
 struct type_lookup {
@@ -101,7 +109,7 @@ struct type_lookup {
         std::uint64_t words;
     };
     struct bucket_tables {
-        std::uint64_t buckets[INDEX_BUCKETS];
+        std::uint64_t buckets[INDEX_BUCKETS + BUCKET_RUN];
         std::uint64_t type_words[MAX_TYPES];
     };
     union {
@@ -174,7 +182,7 @@ struct lane_tables {
     // bits 0-20 (LANE_WITHIN_BUCKET when it has none), the type before it
     // at bit 21, from it on at bit 26, bit 31 set when it has more than one.
     bool bucketed;
-    std::uint32_t buckets[INDEX_BUCKETS];
+    std::uint32_t buckets[INDEX_BUCKETS + BUCKET_RUN];
 };
 constexpr std::uint32_t LANE_WITHIN_BUCKET = (1u << INDEX_BUCKET_BITS) - 1;
 

@@ -233,7 +233,7 @@ struct lane_state {
 
 // A call whose groups keep missing the span (instants in no order) gathers
 // its bucket words once this many have missed, if enough instants remain.
-constexpr std::size_t MISSES_BEFORE_BUCKETS = 4;
+constexpr std::size_t MISSES_BEFORE_BUCKETS = 2;
 
 ZTIME_LANES inline bool all_within(__m512i instant_lanes, time_t first, time_t last) {
     return (_mm512_cmpge_epu32_mask(instant_lanes, _mm512_set1_epi32(int(first))) &
