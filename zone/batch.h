@@ -14,6 +14,10 @@
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZTIME_BATCH_WHOLE_LANES 1
+#endif
+
 namespace ztime {
 
 constexpr std::size_t BATCH_BLOCK = 256;
@@ -69,8 +73,13 @@ constexpr std::size_t BUCKETED_CALL = 2048;
 // none, and crowded or-ed in for a bucket with two or more, whose lookups
 // then search. The buckets without a transition are written in runs of
 // BUCKET_RUN, whatever their count, which keeps the walk's branches
-// predictable: buckets must have BUCKET_RUN words past INDEX_BUCKETS.
+// predictable: buckets must have BUCKET_RUN words past INDEX_BUCKETS. One
+// where the code's size counts for more (the builds without the lanes).
+#if ZTIME_BATCH_WHOLE_LANES
 constexpr std::uint32_t BUCKET_RUN = 8;
+#else
+constexpr std::uint32_t BUCKET_RUN = 1;
+#endif
 template <typename bucket_word, typename make_word>
 void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crowded,
                        bucket_word* buckets) {
@@ -84,18 +93,17 @@ void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crow
         if (bucket < next_bucket) {
             buckets[bucket] |= crowded;
         } else {
-            const bucket_word quiet_word = quiet(before);
             for (std::uint32_t b = next_bucket; b < bucket; b += BUCKET_RUN) {
-                for (std::uint32_t run = 0; run < BUCKET_RUN; ++run) buckets[b + run] = quiet_word;
+                for (std::uint32_t run = 0; run < BUCKET_RUN; ++run)
+                    buckets[b + run] = quiet(before);
             }
             buckets[bucket] = word(time, before, after);
             next_bucket = bucket + 1;
         }
         before = after;
     }
-    const bucket_word quiet_word = quiet(before);
     for (std::uint32_t b = next_bucket; b < std::uint32_t(INDEX_BUCKETS); b += BUCKET_RUN) {
-        for (std::uint32_t run = 0; run < BUCKET_RUN; ++run) buckets[b + run] = quiet_word;
+        for (std::uint32_t run = 0; run < BUCKET_RUN; ++run) buckets[b + run] = quiet(before);
     }
 }
 
@@ -159,8 +167,7 @@ void store_fields(const block_words& words, std::size_t count, local_fields* res
 void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
                     block_words* words);
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZTIME_BATCH_WHOLE_LANES 1
+#if ZTIME_BATCH_WHOLE_LANES
 // Sixteen instants at a time in AVX-512 registers (zone/batch_lanes.cpp):
 // the type, the calendar and the stores of a group without a pass through
 // memory between them. For rule sets whose index is in force, with at most
