@@ -341,21 +341,16 @@ struct record_lines {
 };
 constexpr record_lines RECORD_LINES;
 
+// Stores a group's readings as sixteen tm records: 896 bytes.
 template <bool streamed>
-ZTIME_LANES void records_loop(const type_lookup& lookup, lane_tables* lane_words,
-                              const time_t* instants, std::size_t groups, tm* results) {
-    static_assert(
-        sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 && offsetof(tm, tm_utc_offset) == 48,
-        "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
-    lane_state state;
-    state.lookup = &lookup;
-    state.tables = lane_words;
-    const lane_tables& tables = *lane_words;
-    char* out = reinterpret_cast<char*>(results);
-    for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 896) {
-        state.groups_left = groups - group;
-        lane_group lanes;
-        read_group(&state, instants, _mm512_loadu_si512(instants), &lanes);
+struct record_store {
+    static constexpr std::size_t GROUP_BYTES = 896;
+    static_assert(sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 &&
+                      offsetof(tm, tm_utc_offset) == 48,
+                  "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
+    ZTIME_LANES __attribute__((always_inline)) inline void operator()(const lane_tables& tables,
+                                                                      const lane_group& lanes,
+                                                                      char* out) const {
         const lane_readings& readings = lanes.readings;
         const bool shared = lanes.shared;
         const __m512i types = lanes.types;
@@ -418,21 +413,15 @@ ZTIME_LANES void records_loop(const type_lookup& lookup, lane_tables* lane_words
                                                                             record[first + 1]));
         }
     }
-    if (streamed) _mm_sfence();
-}
+};
 
+// Stores a group's readings as sixteen compact records: 256 bytes.
 template <bool streamed>
-ZTIME_LANES void fields_loop(const type_lookup& lookup, lane_tables* lane_words,
-                             const time_t* instants, std::size_t groups, local_fields* results) {
-    lane_state state;
-    state.lookup = &lookup;
-    state.tables = lane_words;
-    const lane_tables& tables = *lane_words;
-    char* out = reinterpret_cast<char*>(results);
-    for (std::size_t group = 0; group < groups; ++group, instants += LANE_COUNT, out += 256) {
-        state.groups_left = groups - group;
-        lane_group lanes;
-        read_group(&state, instants, _mm512_loadu_si512(instants), &lanes);
+struct fields_store {
+    static constexpr std::size_t GROUP_BYTES = 256;
+    ZTIME_LANES __attribute__((always_inline)) inline void operator()(const lane_tables& tables,
+                                                                      const lane_group& lanes,
+                                                                      char* out) const {
         const lane_readings& readings = lanes.readings;
         __m512i offsets;
         __m512i type_words;
@@ -471,6 +460,24 @@ ZTIME_LANES void fields_loop(const type_lookup& lookup, lane_tables* lane_words,
         store_line<streamed>(out + 64, _mm512_shuffle_i32x4(s2, s3, _MM_SHUFFLE(2, 0, 2, 0)));
         store_line<streamed>(out + 128, _mm512_shuffle_i32x4(s0, s1, _MM_SHUFFLE(3, 1, 3, 1)));
         store_line<streamed>(out + 192, _mm512_shuffle_i32x4(s2, s3, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+};
+
+// Every group of a call read in turn and stored.
+template <bool streamed, typename store_group>
+ZTIME_LANES void each_group(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                            std::size_t groups, void* results) {
+    lane_state state;
+    state.lookup = &lookup;
+    state.tables = tables;
+    char* out = static_cast<char*>(results);
+    const store_group store;
+    for (std::size_t group = 0; group < groups;
+         ++group, instants += LANE_COUNT, out += store_group::GROUP_BYTES) {
+        state.groups_left = groups - group;
+        lane_group lanes;
+        read_group(&state, instants, _mm512_loadu_si512(instants), &lanes);
+        store(*tables, lanes, out);
     }
     if (streamed) _mm_sfence();
 }
@@ -518,18 +525,18 @@ void prepare_lane_buckets(const zone_rules& rules, lane_tables* tables) {
 void records_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
                       std::size_t groups, tm* results, bool streamed) {
     if (streamed) {
-        records_loop<true>(lookup, tables, instants, groups, results);
+        each_group<true, record_store<true>>(lookup, tables, instants, groups, results);
     } else {
-        records_loop<false>(lookup, tables, instants, groups, results);
+        each_group<false, record_store<false>>(lookup, tables, instants, groups, results);
     }
 }
 
 void fields_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
                      std::size_t groups, local_fields* results, bool streamed) {
     if (streamed) {
-        fields_loop<true>(lookup, tables, instants, groups, results);
+        each_group<true, fields_store<true>>(lookup, tables, instants, groups, results);
     } else {
-        fields_loop<false>(lookup, tables, instants, groups, results);
+        each_group<false, fields_store<false>>(lookup, tables, instants, groups, results);
     }
 }
 
