@@ -9,8 +9,9 @@
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's intrinsics leave their "undefined" operands to themselves, which
-// its own flow analysis then reports.
+// its own flow analysis then reports (as "maybe" when optimising for speed).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <immintrin.h>
