@@ -14,6 +14,10 @@
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZTIME_BATCH_WHOLE_LANES 1
+#endif
+
 namespace ztime {
 
 constexpr std::size_t BATCH_BLOCK = 256;
@@ -63,6 +67,46 @@ bool fits_block_pass(const zone_rules& rules);
 //   the words of every type. A lookup is then two loads.
 constexpr std::size_t BUCKETED_CALL = 2048;
 
+// One word per bucket of the index of rules (in force), by walking the
+// transitions, which ascend: word(time, type before, type after) for a
+// bucket with one transition, word(2^32 - 1, type, type) for a bucket with
+// none, and crowded or-ed in for a bucket with two or more, whose lookups
+// then search. The buckets without a transition are written in runs of
+// BUCKET_RUN, whatever their count, which keeps the walk's branches
+// predictable: buckets must have BUCKET_RUN words past INDEX_BUCKETS. One
+// where the code's size counts for more (the builds without the lanes).
+#if ZTIME_BATCH_WHOLE_LANES
+constexpr std::uint32_t BUCKET_RUN = 8;
+#else
+constexpr std::uint32_t BUCKET_RUN = 1;
+#endif
+template <typename bucket_word, typename make_word>
+void fill_bucket_words(const zone_rules& rules, make_word word, bucket_word crowded,
+                       bucket_word* buckets) {
+    const auto quiet = [&](bucket_word type) { return word(time_t(0xffffffffu), type, type); };
+    bucket_word before = bucket_word(rules.default_type);
+    std::uint32_t next_bucket = 0;
+    for (int k = 0; k < rules.transition_count; ++k) {
+        const time_t time = rules.transition_times[k];
+        const std::uint32_t bucket = time >> INDEX_BUCKET_BITS;
+        const bucket_word after = rules.transition_types[k];
+        if (bucket < next_bucket) {
+            buckets[bucket] |= crowded;
+        } else {
+            for (std::uint32_t b = next_bucket; b < bucket; b += BUCKET_RUN) {
+                for (std::uint32_t run = 0; run < BUCKET_RUN; ++run)
+                    buckets[b + run] = quiet(before);
+            }
+            buckets[bucket] = word(time, before, after);
+            next_bucket = bucket + 1;
+        }
+        before = after;
+    }
+    for (std::uint32_t b = next_bucket; b < std::uint32_t(INDEX_BUCKETS); b += BUCKET_RUN) {
+        for (std::uint32_t run = 0; run < BUCKET_RUN; ++run) buckets[b + run] = quiet(before);
+    }
+}
+
 struct type_lookup {
     const zone_rules* rules;
     bool indexed;   // the rule set's index is in force
@@ -73,7 +117,7 @@ struct type_lookup {
         std::uint64_t words;
     };
     struct bucket_tables {
-        std::uint64_t buckets[INDEX_BUCKETS];
+        std::uint64_t buckets[INDEX_BUCKETS + BUCKET_RUN];
         std::uint64_t type_words[MAX_TYPES];
     };
     union {
@@ -122,6 +166,51 @@ void store_fields(const block_words& words, std::size_t count, local_fields* res
 // The block's readings of a whole call: the type pass, then the calendar.
 void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
                     block_words* words);
+
+#if ZTIME_BATCH_WHOLE_LANES
+// Sixteen instants at a time in AVX-512 registers (zone/batch_lanes.cpp):
+// the type, the calendar and the stores of a group without a pass through
+// memory between them. For rule sets whose index is in force, with at most
+// LANE_TYPES types, each offset within two days of UTC; the same readings
+// as the block passes.
+constexpr std::size_t LANE_COUNT = 16;
+constexpr int LANE_TYPES = 32;
+
+// Each type's words as the lanes take them, by type index.
+struct lane_tables {
+    std::uint32_t day_of_type[LANE_TYPES];     // whole days of the offset, from 1968-03-01
+    std::uint32_t second_of_type[LANE_TYPES];  // the offset's seconds past them
+    std::uint32_t offset_of_type[LANE_TYPES];
+    std::uint32_t word_of_type[LANE_TYPES];  // as type_words in find_block_types
+    // A tm record's words 8-15: tm_isdst, a pad, tm_zone_name, tm_utc_offset, a pad.
+    std::uint32_t tail_of_type[LANE_TYPES][8];
+    // Filled when the lanes ask (bucketed): one word per bucket of the
+    // index, the seconds of its transition past the bucket's start in
+    // bits 0-20 (LANE_WITHIN_BUCKET when it has none), the type before it
+    // at bit 21, from it on at bit 26, bit 31 set when it has more than one.
+    bool bucketed;
+    std::uint32_t buckets[INDEX_BUCKETS + BUCKET_RUN];
+};
+constexpr std::uint32_t LANE_WITHIN_BUCKET = (1u << INDEX_BUCKET_BITS) - 1;
+
+// Fills the lanes' bucket words of rules, whose index is in force.
+void prepare_lane_buckets(const zone_rules& rules, lane_tables* tables);
+
+// This machine runs the lanes.
+bool lanes_available();
+
+// False when rules do not fit the lanes; names (each type's abbreviation,
+// null for the compact form) go into the records' tails.
+bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables);
+
+// groups * LANE_COUNT readings; streamed, each group's stores bypass the
+// caches, for which results must lie on a 64-byte boundary. The lanes fill
+// tables' bucket words when the instants turn out to be in no order.
+void records_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                      std::size_t groups, tm* results, bool streamed);
+void fields_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
+                     std::size_t groups, local_fields* results, bool streamed);
+#endif
 
 // Whole arrays under rules: what batch_to_local_fields and batch_to_local
 // return.

@@ -175,27 +175,10 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
             tables.type_words[t] =
                 std::uint64_t(type_word_of(rules, t)) << 32 | lifted_offset_of(rules, t);
         }
-        // Walked by transition, which ascend (the index is in force): the
-        // buckets between two transitions share one word.
-        std::uint64_t* buckets = tables.buckets;
-        const auto quiet = [](std::uint64_t type) { return 0xffffffffu | type << 32 | type << 40; };
-        std::uint64_t before = std::uint64_t(rules.default_type);
-        std::uint32_t next_bucket = 0;
-        for (int k = 0; k < rules.transition_count; ++k) {
-            const time_t time = rules.transition_times[k];
-            const std::uint32_t bucket = time >> INDEX_BUCKET_BITS;
-            const std::uint64_t after = rules.transition_types[k];
-            if (bucket < next_bucket) {
-                // A second transition in the bucket: lookups there search.
-                buckets[bucket] |= std::uint64_t(1) << 48;
-            } else {
-                std::fill(buckets + next_bucket, buckets + bucket, quiet(before));
-                buckets[bucket] = time | before << 32 | after << 40;
-                next_bucket = bucket + 1;
-            }
-            before = after;
-        }
-        std::fill(buckets + next_bucket, buckets + INDEX_BUCKETS, quiet(before));
+        const auto word = [](time_t time, std::uint64_t before, std::uint64_t after) {
+            return time | before << 32 | after << 40;
+        };
+        fill_bucket_words(rules, word, std::uint64_t(1) << 48, tables.buckets);
         return;
     }
     if (!lookup->tabled) return;
@@ -349,42 +332,20 @@ void store_fields(const block_words& words, std::size_t count, local_fields* res
     }
 }
 
-std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std::size_t count,
-                            local_fields* results) {
-    if (!fits_block_pass(rules)) {
-        std::size_t refused = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            refused += std::size_t(single_fields(rules, instants[i], &results[i]));
-        }
-        return refused;
-    }
-    type_lookup lookup;
-    prepare_type_lookup(rules, count, &lookup);
+namespace {
+
+void fields_by_blocks(const type_lookup& lookup, const time_t* instants, std::size_t count,
+                      local_fields* results) {
     block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
         words_of_block(lookup, instants + done, block, &words);
         store_fields(words, block, results + done);
     }
-    return 0;
 }
 
-std::size_t local_records_of(const zone_rules& rules, const time_t* instants, std::size_t count,
-                             tm* results) {
-    if (!fits_block_pass(rules)) {
-        std::size_t refused = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            refused += to_local(rules, instants[i], &results[i]) == nullptr ? 1 : 0;
-        }
-        return refused;
-    }
-    // Each type's abbreviation, gathered once: one load a record.
-    const char* names[MAX_TYPES];
-    for (int t = 0; t < rules.type_count; ++t) {
-        names[t] = rules.abbrevs + rules.types[t].abbrev_index;
-    }
-    type_lookup lookup;
-    prepare_type_lookup(rules, count, &lookup);
+void records_by_blocks(const type_lookup& lookup, const char* const* names, const time_t* instants,
+                       std::size_t count, tm* results) {
     block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
@@ -408,6 +369,103 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
             record.tm_utc_offset = int(words.word[3][i]);
         }
     }
+}
+
+#if ZTIME_BATCH_WHOLE_LANES
+// Past this many bytes of results the lanes' stores bypass the caches:
+// the records would not stay in them, and a line written whole need not
+// be read first.
+constexpr std::size_t STREAMED_BYTES = std::size_t(8) << 20;
+
+// How a call splits between the block passes and the lanes: the first
+// head results and the last ones through the blocks, groups of lanes
+// between, which start on a 64-byte line when one is in reach.
+struct lane_split {
+    std::size_t head = 0;
+    std::size_t groups = 0;
+    bool streamed = false;
+};
+
+lane_split split_for_lanes(const void* results, std::size_t size, std::size_t count) {
+    lane_split split;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(results);
+    bool aligned = false;
+    for (std::size_t head = 0; head < 16 && head < count; ++head) {
+        if ((address + head * size) % 64 == 0) {
+            split.head = head;
+            aligned = true;
+            break;
+        }
+    }
+    split.groups = (count - split.head) / LANE_COUNT;
+    split.streamed = aligned && count * size >= STREAMED_BYTES;
+    return split;
+}
+#endif
+
+}  // namespace
+
+std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std::size_t count,
+                            local_fields* results) {
+    if (!fits_block_pass(rules)) {
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            refused += std::size_t(single_fields(rules, instants[i], &results[i]));
+        }
+        return refused;
+    }
+    type_lookup lookup;
+#if ZTIME_BATCH_WHOLE_LANES
+    lane_tables tables;
+    if (count >= 2 * LANE_COUNT && lanes_available() &&
+        prepare_lane_tables(rules, nullptr, &tables)) {
+        // The lanes gather their own tables, when the instants ask.
+        prepare_type_lookup(rules, 0, &lookup);
+        const lane_split split = split_for_lanes(results, sizeof *results, count);
+        const std::size_t rest = split.head + split.groups * LANE_COUNT;
+        fields_by_blocks(lookup, instants, split.head, results);
+        fields_by_lanes(lookup, &tables, instants + split.head, split.groups, results + split.head,
+                        split.streamed);
+        fields_by_blocks(lookup, instants + rest, count - rest, results + rest);
+        return 0;
+    }
+#endif
+    prepare_type_lookup(rules, count, &lookup);
+    fields_by_blocks(lookup, instants, count, results);
+    return 0;
+}
+
+std::size_t local_records_of(const zone_rules& rules, const time_t* instants, std::size_t count,
+                             tm* results) {
+    if (!fits_block_pass(rules)) {
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            refused += to_local(rules, instants[i], &results[i]) == nullptr ? 1 : 0;
+        }
+        return refused;
+    }
+    // Each type's abbreviation, gathered once: one load a record.
+    const char* names[MAX_TYPES];
+    for (int t = 0; t < rules.type_count; ++t) {
+        names[t] = rules.abbrevs + rules.types[t].abbrev_index;
+    }
+    type_lookup lookup;
+#if ZTIME_BATCH_WHOLE_LANES
+    lane_tables tables;
+    if (count >= 2 * LANE_COUNT && lanes_available() &&
+        prepare_lane_tables(rules, names, &tables)) {
+        prepare_type_lookup(rules, 0, &lookup);
+        const lane_split split = split_for_lanes(results, sizeof *results, count);
+        const std::size_t rest = split.head + split.groups * LANE_COUNT;
+        records_by_blocks(lookup, names, instants, split.head, results);
+        records_by_lanes(lookup, &tables, instants + split.head, split.groups, results + split.head,
+                         split.streamed);
+        records_by_blocks(lookup, names, instants + rest, count - rest, results + rest);
+        return 0;
+    }
+#endif
+    prepare_type_lookup(rules, count, &lookup);
+    records_by_blocks(lookup, names, instants, count, results);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -438,6 +439,121 @@ TEST(batch, vector_lanes_give_the_portable_words) {
         }
     }
 }
+
+#if ZTIME_BATCH_WHOLE_LANES
+// The sixteen-lane path, where the machine has it, against to_local: every
+// day of the range at its first, last and one other second, under offsets
+// to two days either side of UTC (the path's limit), one type or two
+// alternating; runs of every second and of steps, a day's end and a
+// transition on every lane; records and compact fields, through the caches
+// and streamed past them, the lookup by buckets, by transition and none.
+TEST(batch, whole_lanes_give_to_locals_readings) {
+    if (!ztime::lanes_available()) GTEST_SKIP() << "no AVX-512 on this machine";
+    std::vector<time_t> instants;
+    for (time_t day = 0; day <= 4294967295u / 86400; ++day) {
+        for (time_t second : {time_t(0), time_t(86399), time_t(day * 7919 % 86400)}) {
+            if (day * 86400 + std::uint64_t(second) <= 4294967295u)
+                instants.push_back(day * 86400 + second);
+        }
+    }
+    instants.push_back(4294967295u);
+    std::mt19937 random(1461);
+    for (int k = 0; k < 5000; ++k) instants.push_back(time_t(random()));
+    // Runs of every second, which share a day in most groups: a day's
+    // every second for any offset, and around the two-type zones'
+    // transitions.
+    std::vector<time_t> starts;
+    for (time_t at = 45000 * 86400u; at < 45001 * 86400u; at += 1800) starts.push_back(at);
+    for (time_t at = 12345, k = 0; k < 6; at += 15552000 + at % 86400, ++k) starts.push_back(at);
+    for (time_t start : starts) {
+        for (time_t second = 0; second < 3000; ++second) instants.push_back(start - 1500 + second);
+        for (time_t at = start - 1500, k = 0; k < 2000; at += time_t(random() % 3), ++k)
+            instants.push_back(at);
+    }
+    const int OFFSETS[] = {-172800, -172799, -86401, -86400, -50400, -1,    0,
+                           1,       45296,   86399,  86400,  129600, 172799};
+    // Each local midnight and each transition on every lane of a group.
+    std::vector<time_t> edges(starts.end() - 6, starts.end());
+    for (int offset : OFFSETS) edges.push_back(time_t(45000 * 86400u - offset));
+    for (time_t edge : edges) {
+        for (std::size_t lane = 0; lane < ztime::LANE_COUNT; ++lane) {
+            while (instants.size() % ztime::LANE_COUNT != lane) instants.push_back(edge - 40);
+            for (time_t at = edge - 24; at < edge + 24; ++at) instants.push_back(at);
+        }
+    }
+    instants.resize(instants.size() / ztime::LANE_COUNT * ztime::LANE_COUNT);
+    const std::size_t groups = instants.size() / ztime::LANE_COUNT;
+    std::vector<ztime::testing::rule_set_description> zones;
+    for (int offset : OFFSETS) zones.push_back({{{offset, 0, "ONE"}}, {}, {}, 0});
+    for (std::size_t k = 0; k + 1 < std::size(OFFSETS); k += 3) {
+        ztime::testing::rule_set_description two;
+        two.types = {{OFFSETS[k], 0, "A"}, {OFFSETS[k + 1], 1, "B"}};
+        for (time_t at = 12345; at < 4200000000u; at += 15552000 + at % 86400)
+            two.transitions.push_back({at, int(two.transitions.size() % 2)});
+        zones.push_back(two);
+    }
+    // Records on a 64-byte line, as streaming wants them.
+    struct alignas(64) line {
+        unsigned char bytes[64];
+    };
+    std::vector<line> record_lines(instants.size() * sizeof(ztime::tm) / 64 + 1);
+    std::vector<line> field_lines(instants.size() * sizeof(local_fields) / 64 + 1);
+    ztime::tm* records = reinterpret_cast<ztime::tm*>(record_lines.data());
+    local_fields* fields = reinterpret_cast<local_fields*>(field_lines.data());
+    auto rules = std::make_unique<ztime::zone_rules>();
+    auto lookup = std::make_unique<ztime::type_lookup>();
+    for (const auto& description : zones) {
+        ztime::testing::build_rule_set(description, rules.get());
+        SCOPED_TRACE("offsets " + std::to_string(description.types[0].utc_offset) + ", " +
+                     std::to_string(description.types.back().utc_offset));
+        const char* names[ztime::MAX_TYPES];
+        for (int t = 0; t < rules->type_count; ++t)
+            names[t] = rules->abbrevs + rules->types[t].abbrev_index;
+        std::vector<ztime::tm> expected(instants.size());
+        for (std::size_t i = 0; i < instants.size(); ++i)
+            ASSERT_NE(ztime::to_local(*rules, instants[i], &expected[i]), nullptr);
+        for (std::size_t call : {instants.size(), std::size_t(700), std::size_t(37)}) {
+            ztime::prepare_type_lookup(*rules, call, lookup.get());
+            for (bool streamed : {false, true}) {
+                if (streamed && call != instants.size()) continue;
+                // Fresh tables: the lanes gather their bucket words in the call.
+                ztime::lane_tables tables;
+                ASSERT_TRUE(ztime::prepare_lane_tables(*rules, names, &tables));
+                ztime::records_by_lanes(*lookup, &tables, instants.data(), groups, records,
+                                        streamed);
+                ztime::fields_by_lanes(*lookup, &tables, instants.data(), groups, fields, streamed);
+                int failures = 0;
+                for (std::size_t i = 0; i < instants.size() && failures < 5; ++i) {
+                    const ztime::tm& want = expected[i];
+                    const ztime::tm& record = records[i];
+                    const bool same =
+                        std::memcmp(&want, &record, offsetof(ztime::tm, tm_isdst) + sizeof(int)) ==
+                            0 &&
+                        want.tm_zone_name == record.tm_zone_name &&
+                        want.tm_utc_offset == record.tm_utc_offset;
+                    const local_fields& got = fields[i];
+                    const bool same_fields =
+                        got.year == want.tm_year + 1900 && got.month == want.tm_mon + 1 &&
+                        got.mday == want.tm_mday && got.hour == want.tm_hour &&
+                        got.minute == want.tm_min && got.second == want.tm_sec &&
+                        got.wday == want.tm_wday && got.yday == want.tm_yday &&
+                        got.is_dst == want.tm_isdst && got.utc_offset == want.tm_utc_offset &&
+                        names[got.type_index] == want.tm_zone_name;
+                    EXPECT_TRUE(same) << "instant " << instants[i] << ", call " << call
+                                      << (streamed ? ", streamed: " : ": ")
+                                      << same_record(want, record).message();
+                    EXPECT_TRUE(same_fields) << "instant " << instants[i] << ", call " << call;
+                    failures += same && same_fields ? 0 : 1;
+                }
+            }
+        }
+    }
+    // Beyond the lanes' limits the block passes take the call.
+    ztime::testing::build_rule_set({{{172800, 0, "FAR"}}, {}, {}, 0}, rules.get());
+    ztime::lane_tables tables;
+    EXPECT_FALSE(ztime::prepare_lane_tables(*rules, nullptr, &tables));
+}
+#endif
 
 // The formatter's digits: every kind of lane the machine has gives the
 // portable loop's pairs, for readings of the whole range.
