@@ -5,6 +5,7 @@
 
 #include "platform/environment.h"
 #include "posix/posix_state.h"
+#include "zone/hot_inline.h"
 
 namespace ztime {
 
@@ -43,7 +44,7 @@ void load_utc_rules_once() {
 
 }  // namespace
 
-tm* local_to_broken_down(const time_t* instant, tm* result) {
+ZTIME_HOT_ALIGN tm* local_to_broken_down(const time_t* instant, tm* result) {
     return read_local_rules([instant, result](const zone_rules& rules, bool in_force) {
         tm* converted = to_local(rules, *instant, result);
         if (in_force) publish_zone_name(result->tm_isdst, result->tm_zone_name);
@@ -51,7 +52,7 @@ tm* local_to_broken_down(const time_t* instant, tm* result) {
     });
 }
 
-tm* utc_to_broken_down(const time_t* instant, tm* result) {
+ZTIME_HOT_ALIGN tm* utc_to_broken_down(const time_t* instant, tm* result) {
     if (!utc_rules_loaded.load(std::memory_order_acquire)) load_utc_rules_once();
     tm* converted = split_instant(*instant, 0, utc_rules, result);
     result->tm_zone_name = utc_rules.abbrevs;
@@ -60,23 +61,23 @@ tm* utc_to_broken_down(const time_t* instant, tm* result) {
 
 // A null argument is refused before anything is selected or written: the
 // static results and tzname stay as they were.
-tm* localtime(const time_t* instant) {
+ZTIME_HOT_ALIGN tm* localtime(const time_t* instant) {
     if (instant == nullptr) return refuse_null();
     tzset_if_changed();
     return localtime_r(instant, &localtime_result);
 }
 
-tm* localtime_r(const time_t* instant, tm* result) {
+ZTIME_HOT_ALIGN tm* localtime_r(const time_t* instant, tm* result) {
     if (instant == nullptr || result == nullptr) return refuse_null();
     return local_to_broken_down(instant, result);
 }
 
-tm* gmtime(const time_t* instant) {
+ZTIME_HOT_ALIGN tm* gmtime(const time_t* instant) {
     if (instant == nullptr) return refuse_null();
     return utc_to_broken_down(instant, &gmtime_result);
 }
 
-tm* gmtime_r(const time_t* instant, tm* result) {
+ZTIME_HOT_ALIGN tm* gmtime_r(const time_t* instant, tm* result) {
     if (instant == nullptr || result == nullptr) return refuse_null();
     return utc_to_broken_down(instant, result);
 }
@@ -100,7 +101,7 @@ time_t find_instant(tm* record, int* success) {
     });
 }
 
-time_t mktime(tm* record) {
+ZTIME_HOT_ALIGN time_t mktime(tm* record) {
     tzset_if_changed();
     if (record == nullptr) {
         errno = EINVAL;

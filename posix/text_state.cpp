@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "posix/posix_state.h"
+#include "zone/hot_inline.h"
 
 namespace ztime {
 
@@ -68,7 +69,7 @@ std::size_t expand_format(const char* format, const tm* record, int upper_case) 
     return expand_format(process.out, format, record, upper_case);
 }
 
-std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
+ZTIME_HOT_ALIGN std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
     // With size 0 nothing can be written, so the buffer may be null; the
     // result is 0 as for any text that does not fit, errno untouched.
     if (format == nullptr || record == nullptr || (buffer == nullptr && size != 0)) {

@@ -56,7 +56,7 @@ int leap_days_through(int year) {
     return year / 4 - year / 100 + year / 400;
 }
 
-tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* result) {
+ZTIME_HOT_ALIGN tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* result) {
     leap_second_state leap_second{0, 0};
     if (rules.leap_count > 0) leap_second = leap_second_at(instant, rules);
 
@@ -99,13 +99,13 @@ tm* split_instant(time_t instant, int offset, const zone_rules& rules, tm* resul
     return result;
 }
 
-int type_index_at(const zone_rules& rules, time_t instant) {
+ZTIME_HOT_ALIGN int type_index_at(const zone_rules& rules, time_t instant) {
     if (!index_in_force(rules)) return type_index_by_search(rules, instant);
     int through = transitions_through(rules, instant);
     return through == 0 ? rules.default_type : rules.transition_types[through - 1];
 }
 
-tm* to_local(const zone_rules& rules, time_t instant, tm* result) {
+ZTIME_HOT_ALIGN tm* to_local(const zone_rules& rules, time_t instant, tm* result) {
     const local_time_type& type = rules.types[type_index_at(rules, instant)];
     tm* converted = split_instant(instant, type.utc_offset, rules, result);
     result->tm_isdst = type.is_dst;

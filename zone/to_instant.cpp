@@ -571,11 +571,11 @@ time_t find_instant_pass(const instant_search& search, tm* record, int* success,
     return pass_inline(search, record, success, carry_seconds);
 }
 
-time_t find_instant(const instant_search& search, tm* record, int* success) {
+ZTIME_HOT_ALIGN time_t find_instant(const instant_search& search, tm* record, int* success) {
     return find_inline(search, record, success);
 }
 
-time_t make_instant(const instant_search& search, tm* record) {
+ZTIME_HOT_ALIGN time_t make_instant(const instant_search& search, tm* record) {
     const zone_rules& rules = search.rules;
     // The retry's shortcuts hold for the records the readers build (no
     // pass fails in its last conversion then); a record built otherwise
