@@ -462,6 +462,9 @@ ZTIME_API std::size_t local_zone_name(char* buffer, std::size_t size);
 // A null array with a count above 0 writes nothing and gives count with
 // errno EINVAL. A call takes up to about 48 KB of stack for its work
 // tables (no heap): a thread with a smaller stack converts one at a time.
+// On a machine with AVX-512, batch_to_local and batch_to_local_fields
+// write results of 8 MB or more with streaming stores, which bypass the
+// caches: a caller that reads them straight after takes them from memory.
 
 // One local reading in 16 bytes, for programs that need only some fields.
 // Unlike tm, year and month are as written (2024, 1-12); the rest is as
