@@ -401,6 +401,28 @@ lane_split split_for_lanes(const void* results, std::size_t size, std::size_t co
     split.streamed = aligned && count * size >= STREAMED_BYTES;
     return split;
 }
+
+// A call through the lanes: its head and tail through the block passes
+// (blocks(instants, count, results)), the groups between through
+// lanes(instants, groups, results, streamed). False, with nothing written,
+// when the lanes do not take the call.
+template <class Result, class Blocks, class Lanes>
+bool through_lanes(const zone_rules& rules, const char* const* names, const time_t* instants,
+                   std::size_t count, Result* results, type_lookup* lookup, lane_tables* tables,
+                   Blocks blocks, Lanes lanes) {
+    if (count < 2 * LANE_COUNT || !lanes_available() ||
+        !prepare_lane_tables(rules, names, tables)) {
+        return false;
+    }
+    // The lanes gather their own tables, when the instants ask.
+    prepare_type_lookup(rules, 0, lookup);
+    const lane_split split = split_for_lanes(results, sizeof *results, count);
+    const std::size_t rest = split.head + split.groups * LANE_COUNT;
+    blocks(instants, split.head, results);
+    lanes(instants + split.head, split.groups, results + split.head, split.streamed);
+    blocks(instants + rest, count - rest, results + rest);
+    return true;
+}
 #endif
 
 }  // namespace
@@ -417,16 +439,14 @@ std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std
     type_lookup lookup;
 #if ZTIME_BATCH_WHOLE_LANES
     lane_tables tables;
-    if (count >= 2 * LANE_COUNT && lanes_available() &&
-        prepare_lane_tables(rules, nullptr, &tables)) {
-        // The lanes gather their own tables, when the instants ask.
-        prepare_type_lookup(rules, 0, &lookup);
-        const lane_split split = split_for_lanes(results, sizeof *results, count);
-        const std::size_t rest = split.head + split.groups * LANE_COUNT;
-        fields_by_blocks(lookup, instants, split.head, results);
-        fields_by_lanes(lookup, &tables, instants + split.head, split.groups, results + split.head,
-                        split.streamed);
-        fields_by_blocks(lookup, instants + rest, count - rest, results + rest);
+    const auto blocks = [&](const time_t* some, std::size_t n, local_fields* out) {
+        fields_by_blocks(lookup, some, n, out);
+    };
+    const auto lanes = [&](const time_t* some, std::size_t groups, local_fields* out,
+                           bool streamed) {
+        fields_by_lanes(lookup, &tables, some, groups, out, streamed);
+    };
+    if (through_lanes(rules, nullptr, instants, count, results, &lookup, &tables, blocks, lanes)) {
         return 0;
     }
 #endif
@@ -452,15 +472,13 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
     type_lookup lookup;
 #if ZTIME_BATCH_WHOLE_LANES
     lane_tables tables;
-    if (count >= 2 * LANE_COUNT && lanes_available() &&
-        prepare_lane_tables(rules, names, &tables)) {
-        prepare_type_lookup(rules, 0, &lookup);
-        const lane_split split = split_for_lanes(results, sizeof *results, count);
-        const std::size_t rest = split.head + split.groups * LANE_COUNT;
-        records_by_blocks(lookup, names, instants, split.head, results);
-        records_by_lanes(lookup, &tables, instants + split.head, split.groups, results + split.head,
-                         split.streamed);
-        records_by_blocks(lookup, names, instants + rest, count - rest, results + rest);
+    const auto blocks = [&](const time_t* some, std::size_t n, tm* out) {
+        records_by_blocks(lookup, names, some, n, out);
+    };
+    const auto lanes = [&](const time_t* some, std::size_t groups, tm* out, bool streamed) {
+        records_by_lanes(lookup, &tables, some, groups, out, streamed);
+    };
+    if (through_lanes(rules, names, instants, count, results, &lookup, &tables, blocks, lanes)) {
         return 0;
     }
 #endif
