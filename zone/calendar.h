@@ -16,6 +16,8 @@ namespace ztime {
 
 extern const int year_lengths[2];
 extern const int month_lengths[2][12];
+// Days of the year before each month's first, common and leap year.
+extern const int days_before_month[2][12];
 
 // 1 when year is a leap year of the proleptic Gregorian calendar, else 0;
 // negative years take the same test on the remainder (-4 and -400 leap,

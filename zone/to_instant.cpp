@@ -238,12 +238,6 @@ ZTIME_HOT_INLINE std::int64_t count_of(const tm& reading, std::int64_t days) {
     return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
 }
 
-// Days of the year before each month, in common and in leap years.
-constexpr int days_before_month[2][12] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
-};
-
 }  // namespace
 
 std::int64_t reading_count(const tm& reading) {

@@ -16,18 +16,18 @@ const int month_lengths[2][12] = {
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 };
+// month_lengths summed, so that a rule (expanded twice a year at every
+// zone switch) and mktime's reading find a month's first day at once.
+const int days_before_month[2][12] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
 
 namespace {
 
 constexpr int SECONDS_PER_DAY = 86400;
 constexpr int DEFAULT_TIME_OF_DAY = 7200;
 
-// Days before each month's first: month_lengths summed, common and leap
-// year. A rule is expanded twice a year at every zone switch.
-constexpr int days_before_month[2][12] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
-};
 constexpr std::int64_t LAST_INSTANT = 4294967295;
 
 bool ends_unquoted_name(char c) {
