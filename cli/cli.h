@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/selection.h"
-#include "internal/engine.h"
 
 namespace ztime::cli {
 

@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
+#include "values/zone_value.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::cli {
 

@@ -8,7 +8,11 @@
 #include "cli/cli.h"
 #include "cli/selection.h"
 #include "platform/file.h"
-#include "zone/reason_text.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
+#include "reader/reason_text.h"
+#include "reader/zone_file.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::cli {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "mktime/mktime.h"
 
 namespace ztime::cli {
 

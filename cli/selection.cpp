@@ -1,6 +1,8 @@
 #include "cli/selection.h"
 
 #include "cli/cli.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
 
 namespace ztime::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/engine.h"
+#include "reader/load_context.h"
 
 namespace ztime::cli {
 

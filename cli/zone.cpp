@@ -7,6 +7,9 @@
 
 #include "cli/cli.h"
 #include "cli/selection.h"
+#include "posix/posix_state.h"
+#include "zone/calendar.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::cli {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "posix/posix_state.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
 #include "ztime/tzdb.h"
 #endif

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zone/core.h"
 #include "ztime/ztime.h"
 
 namespace ztime {
@@ -25,39 +24,41 @@ extern const char* const month_abbrevs[12];
 extern char date_format[16];
 extern char time_format[16];
 
+// How %s finds the instant of a record (a copy it may rewrite): the
+// caller's search, given its context, or MKTIME_FAILURE's bits when there
+// is none. The formatter links no search of its own: the POSIX strftime
+// gives mktime, a zone value the search under its rules.
+using instant_reader = time_t (*)(const void* context, tm* record);
+
 // Where formatting writes: the next character's place, the bytes left with
 // the one the terminator needs, the scratch in which numbers are built, and
-// the zone under which %s is computed (null: the POSIX mktime).
+// how %s reads an instant (null: %s fails).
 struct format_output {
     char* cursor;
     std::size_t room;
     char* scratch;  // NUMBER_SCRATCH_SIZE bytes
-    const zone_rules* zone;
+    instant_reader read_instant;
+    const void* reader_context;
 };
 
 // Formats one format text at out.cursor. Returns the room left after the
 // last character, or 0 when a conversion failed or no byte is left for the
 // terminator.
-std::size_t expand_format(format_output& out, const char* format, const tm* record,
+std::size_t expand_directives(format_output& out, const char* format, const tm* record,
                           int upper_case);
 
 // Appends text; 1, or 0 when the room runs out (also on its last character).
-int emit_text(format_output& out, const char* text, int upper_case);
+int append_text(format_output& out, const char* text, int upper_case);
 
 // Appends value in decimal, filled to width with fill ('0', ' ', or '\0'
 // for none). A negative value prints as '-' and its digits.
-int emit_number(format_output& out, std::int64_t value, int width, char fill);
+int append_number(format_output& out, std::int64_t value, int width, char fill);
 
-// strftime into buffer through out's scratch and zone: the count of
-// characters written, or 0. out.cursor and out.room end where the loop
+// strftime into buffer through out's scratch and instant reader: the count
+// of characters written, or 0. out.cursor and out.room end where the loop
 // stopped.
 std::size_t format_time(format_output& out, char* buffer, std::size_t size, const char* format,
                         const tm* record);
-
-// format_time for an out whose zone is set, what a zone value formats with:
-// in a size build it links no POSIX mktime for %s.
-std::size_t format_time_in_zone(format_output& out, char* buffer, std::size_t size,
-                                const char* format, const tm* record);
 
 // The ISO 8601 week-based year and week of a record.
 struct iso_week {

@@ -191,34 +191,11 @@ int emit_offset(format_output& out, const tm* record, const directive_state& sta
     return emit_field(out, magnitude / 3600 * 100 + magnitude / 60 % 60, 4, state);
 }
 
-// How %s finds the instant of a record, a parameter of the directive loop:
-// under out's zone, or without one under the POSIX face's (its mktime).
-using instant_reader = time_t (*)(const zone_rules* zone, tm* record);
-
-time_t instant_in_zone(const zone_rules* zone, tm* record) {
-    return make_instant(instant_search{*zone, nullptr}, record);
-}
-
-time_t instant_in_zone_or_local(const zone_rules* zone, tm* record) {
-    return zone != nullptr ? instant_in_zone(zone, record) : mktime(record);
-}
-
-// The reader of a zone's formatting, which always has a zone. A build that
-// optimises for size (WebAssembly's) gives it a directive loop of its own
-// without the POSIX mktime, so that a program that formats only in zones
-// links none of the POSIX face's zone selection: some 2 KB of WebAssembly.
-// Otherwise it shares the POSIX face's loop, one copy of it in the program.
-#if defined(__OPTIMIZE_SIZE__)
-constexpr instant_reader ZONE_INSTANT_READER = instant_in_zone;
-#else
-constexpr instant_reader ZONE_INSTANT_READER = instant_in_zone_or_local;
-#endif
-
-template <instant_reader instant_of>
 int emit_seconds_since_epoch(format_output& out, const tm* record) {
+    if (out.read_instant == nullptr) return 0;
     tm copy = *record;
-    time_t instant = instant_of(out.zone, &copy);
-    if (instant == MKTIME_FAILURE) return 0;
+    time_t instant = out.read_instant(out.reader_context, &copy);
+    if (instant == FAILURE_INSTANT) return 0;
     return put_number(out, instant, 0, NO_FILL);
 }
 
@@ -229,7 +206,6 @@ int emit_zone_name(format_output& out, const tm* record, const directive_state& 
                       state.upper ? case_mapping::upper : case_mapping::as_is);
 }
 
-template <instant_reader instant_of>
 std::size_t expand(format_output& out, const char* format, const tm* record, int upper_case);
 
 // The flags: _ - 0 ^ #
@@ -277,7 +253,6 @@ std::int64_t plain_value(const tm* record, std::uint32_t field) {
 int plain_width(std::uint32_t field) { return int(field >> 8 & 0xff); }
 
 // One conversion; returns 0 when it fails.
-template <instant_reader instant_of>
 int convert(format_output& out, char conversion, const tm* record, const directive_state& state) {
     std::int64_t year = std::int64_t(record->tm_year) + 1900;
     switch (conversion) {
@@ -286,12 +261,12 @@ int convert(format_output& out, char conversion, const tm* record, const directi
         case 'b':
         case 'h': return emit_name(out, month_abbrevs, record->tm_mon, 12, state);
         case 'B': return emit_name(out, month_names, record->tm_mon, 12, state);
-        case 'c': return expand<instant_of>(out, COMPOSITE_C, record, state.upper) != 0;
+        case 'c': return expand(out, COMPOSITE_C, record, state.upper) != 0;
         case 'C': return emit_field(out, year / 100, 2, state);
         case 'd': return emit_field(out, record->tm_mday, 2, state);
-        case 'D': return expand<instant_of>(out, COMPOSITE_D, record, state.upper) != 0;
+        case 'D': return expand(out, COMPOSITE_D, record, state.upper) != 0;
         case 'e': return put_number(out, record->tm_mday, 2, ' ');
-        case 'F': return expand<instant_of>(out, COMPOSITE_F, record, state.upper) != 0;
+        case 'F': return expand(out, COMPOSITE_F, record, state.upper) != 0;
         case 'g': return emit_field(out, iso_week_of(record).year % 100, 2, state);
         case 'G': return emit_field(out, iso_week_of(record).year, 4, state);
         case 'H': return emit_field(out, record->tm_hour, 2, state);
@@ -305,12 +280,12 @@ int convert(format_output& out, char conversion, const tm* record, const directi
         // %p is upper case unless '#' asks for lower; %P keeps the setting.
         case 'p': return put_text(out, record->tm_hour <= 11 ? AM : PM, !state.alternate);
         case 'P': return put_text(out, record->tm_hour <= 11 ? AM : PM, state.upper);
-        case 'r': return expand<instant_of>(out, COMPOSITE_R_12, record, state.upper) != 0;
-        case 'R': return expand<instant_of>(out, COMPOSITE_R_24, record, state.upper) != 0;
-        case 's': return emit_seconds_since_epoch<instant_of>(out, record);
+        case 'r': return expand(out, COMPOSITE_R_12, record, state.upper) != 0;
+        case 'R': return expand(out, COMPOSITE_R_24, record, state.upper) != 0;
+        case 's': return emit_seconds_since_epoch(out, record);
         case 'S': return emit_field(out, record->tm_sec, 2, state);
         case 't': return put_text(out, TAB, state.upper);
-        case 'T': return expand<instant_of>(out, COMPOSITE_T, record, state.upper) != 0;
+        case 'T': return expand(out, COMPOSITE_T, record, state.upper) != 0;
         case 'u': return emit_field(out, record->tm_wday == 0 ? 7 : record->tm_wday, 1, state);
         case 'U':
             return emit_field(out, (std::int64_t(record->tm_yday) + 7 - record->tm_wday) / 7, 2,
@@ -322,8 +297,8 @@ int convert(format_output& out, char conversion, const tm* record, const directi
             return emit_field(out, (std::int64_t(record->tm_yday) + 7 - monday_based) / 7, 2,
                               state);
         }
-        case 'x': return expand<instant_of>(out, date_format, record, state.upper) != 0;
-        case 'X': return expand<instant_of>(out, time_format, record, state.upper) != 0;
+        case 'x': return expand(out, date_format, record, state.upper) != 0;
+        case 'X': return expand(out, time_format, record, state.upper) != 0;
         case 'y': return emit_field(out, year % 100, 2, state);
         case 'Y': return emit_field(out, year, 4, state);
         case 'z': return emit_offset(out, record, state);
@@ -338,7 +313,6 @@ int convert(format_output& out, char conversion, const tm* record, const directi
 // character stored through the cursor might otherwise be taken to alter
 // out itself, and both would be read again from memory after every
 // character.
-template <instant_reader instant_of>
 std::size_t expand(format_output& out, const char* format, const tm* record, int upper_case) {
     char* cursor = out.cursor;
     std::size_t room = out.room;
@@ -418,7 +392,7 @@ std::size_t expand(format_output& out, const char* format, const tm* record, int
         }
         out.cursor = cursor;
         out.room = room;
-        int converted = convert<instant_of>(out, *p, record, state);
+        int converted = convert(out, *p, record, state);
         cursor = out.cursor;
         room = out.room;
         if (!converted) break;
@@ -430,11 +404,11 @@ std::size_t expand(format_output& out, const char* format, const tm* record, int
 
 }  // namespace
 
-int emit_text(format_output& out, const char* text, int upper_case) {
+int append_text(format_output& out, const char* text, int upper_case) {
     return put_text(out, text, upper_case);
 }
 
-int emit_number(format_output& out, std::int64_t value, int width, char fill) {
+int append_number(format_output& out, std::int64_t value, int width, char fill) {
     return put_number(out, value, width, fill);
 }
 
@@ -462,35 +436,20 @@ iso_week iso_week_of(const tm* record) {
 
 int week_based_year(const tm* record) { return int(iso_week_of(record).year); }
 
-std::size_t expand_format(format_output& out, const char* format, const tm* record,
-                          int upper_case) {
-    return expand<instant_in_zone_or_local>(out, format, record, upper_case);
+std::size_t expand_directives(format_output& out, const char* format, const tm* record,
+                              int upper_case) {
+    return expand(out, format, record, upper_case);
 }
 
-namespace {
-
-template <instant_reader instant_of>
-std::size_t format_with(format_output& out, char* buffer, std::size_t size, const char* format,
+std::size_t format_time(format_output& out, char* buffer, std::size_t size, const char* format,
                         const tm* record) {
     out.cursor = buffer;
     out.room = size;
     if (size == 0 || buffer == nullptr || format == nullptr || record == nullptr) return 0;
-    std::size_t room = expand<instant_of>(out, format, record, 0);
+    std::size_t room = expand(out, format, record, 0);
     if (room == 0) return 0;
     *out.cursor = '\0';
     return size - out.room;
-}
-
-}  // namespace
-
-std::size_t format_time(format_output& out, char* buffer, std::size_t size, const char* format,
-                        const tm* record) {
-    return format_with<instant_in_zone_or_local>(out, buffer, size, format, record);
-}
-
-std::size_t format_time_in_zone(format_output& out, char* buffer, std::size_t size,
-                                const char* format, const tm* record) {
-    return format_with<ZONE_INSTANT_READER>(out, buffer, size, format, record);
 }
 
 }  // namespace ztime

@@ -22,8 +22,9 @@
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
 #include "fuzz_input.h"
-#include "internal/engine.h"
+#include "values/zone_value.h"
 #include "zone/transition_index.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::fuzz {
 namespace {

@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "platform/environment.h"
-#include "internal/engine.h"
+#include "posix/posix_state.h"
+#include "reader/builtin_posixrules.h"
+#include "reader/load_context.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::fuzz {
 
@@ -29,7 +32,7 @@ constexpr char EXEMPT_ABBREV[] = "Local time zone must be set--see zic manual pa
 // transitions without a second copy of them.
 tzif_description new_york_rules() {
     zone_rules rules{};
-    if (decode_zone_image(builtin_posixrules, BUILTIN_POSIXRULES_SIZE, &rules, 0).reason !=
+    if (load_zone_image(builtin_posixrules, BUILTIN_POSIXRULES_SIZE, &rules, 0).reason !=
         zone_reason::loaded) {
         std::fputs("the built-in posixrules image does not load\n", stderr);
         std::abort();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "internal/engine.h"
+#include "zone/zone_rules.h"
 
 #define FUZZ_CHECK(condition) \
     ((condition) ? void(0) : ::ztime::fuzz::fail(__FILE__, __LINE__, #condition))

@@ -23,8 +23,10 @@
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
 #include "fuzz_input.h"
+#include "mktime/mktime.h"
+#include "posix/posix_state.h"
 #include "support/literal_mktime.h"
-#include "internal/engine.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::fuzz {
 namespace {

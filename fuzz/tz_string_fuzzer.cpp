@@ -8,7 +8,9 @@
 #include "fixture_zones.h"
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
-#include "internal/engine.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::fuzz {
 namespace {

@@ -15,7 +15,10 @@
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
 #include "platform/file.h"
-#include "internal/engine.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
+#include "reader/zone_file.h"
+#include "zone/zone_rules.h"
 
 namespace ztime::fuzz {
 namespace {
@@ -81,8 +84,8 @@ void write_posixrules(const std::uint8_t* data, std::size_t size) {
 void check_decoding(const std::uint8_t* data, std::size_t size) {
     zone_rules plain;
     zone_rules merged;
-    zone_load_result plain_result = decode_zone_image(data, size, &plain, 0);
-    zone_load_result merged_result = decode_zone_image(data, size, &merged, 1);
+    zone_load_result plain_result = load_zone_image(data, size, &plain, 0);
+    zone_load_result merged_result = load_zone_image(data, size, &merged, 1);
     // A footer never decides whether the file loads, nor which block it gives.
     FUZZ_CHECK(plain_result.reason == merged_result.reason);
     FUZZ_CHECK(plain_result.second_block == merged_result.second_block);
@@ -196,7 +199,7 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     zone_rules from_file;
     zone_rules from_memory;
     zone_load_result file_result = load_zone_file_explained("posixrules", &from_file, 1);
-    zone_load_result memory_result = decode_zone_image(data, read_size, &from_memory, 1);
+    zone_load_result memory_result = load_zone_image(data, read_size, &from_memory, 1);
     FUZZ_CHECK(!file_result.used_builtin);
     FUZZ_CHECK(file_result.reason == memory_result.reason);
     FUZZ_CHECK(file_result.footer == memory_result.footer);

@@ -22,8 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "reader/load_context.h"
+#include "reader/tz_rule.h"
+#include "reader/zone_directory.h"
+#include "reader/zone_file.h"
 #include "tzdb/tzdb_entry.h"
-#include "zone/core.h"
+#include "zone/local_reading.h"
+#include "zone/zone_rules.h"
 
 namespace {
 
@@ -79,10 +84,10 @@ std::string data_version(const fs::path& directory) {
 // ("posixrules"), and then the file and its entry read the same one.
 ztime::load_context& tool_context() {
     static ztime::zone_directory_text directory;
-    static ztime::load_context context{&directory, nullptr, nullptr, 0, nullptr};
+    static ztime::load_context context = ztime::make_load_context(&directory);
     static bool found = false;
     if (!found) {
-        ztime::find_zone_directory(&directory);
+        ztime::find_zone_directory(&directory, nullptr, false);
         found = true;
     }
     context.depth = 0;
@@ -203,7 +208,7 @@ struct footer_pair {
 footer_pair pair_of_footer(const std::string& footer) {
     footer_pair pair;
     zone_rules footer_rules{};
-    if (ztime::parse_tz_rule(tool_context(), footer.c_str(), &footer_rules, 0).reason !=
+    if (ztime::parse_tz_string(tool_context(), footer.c_str(), &footer_rules, 0).reason !=
             ztime::tz_reason::accepted ||
         footer_rules.type_count != 2) {
         return pair;

@@ -38,6 +38,10 @@ const char* getenv(const char* name) {
     return std::getenv(name);
 }
 
+zone_directory_variables read_zone_directory_variables() {
+    return {std::getenv("TZDIR"), std::getenv("ZTDIR")};
+}
+
 void yield_processor() {
 #if __has_include(<sched.h>)
     sched_yield();

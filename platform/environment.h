@@ -8,6 +8,14 @@
 
 namespace ztime {
 
+// What the zone directory's rule reads of the environment (the core's one
+// question to it): TZDIR and ZTDIR, each null when unset.
+struct zone_directory_variables {
+    const char* tzdir;
+    const char* ztdir;
+};
+zone_directory_variables read_zone_directory_variables();
+
 // Moves at the first change request of the process and at every request
 // that really changes a variable; tzset only compares it for equality.
 // Atomic, so that threads that convert may compare it while another thread

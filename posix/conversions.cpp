@@ -3,9 +3,11 @@
 // results.
 #include <cerrno>
 
+#include "mktime/mktime.h"
 #include "platform/environment.h"
 #include "posix/posix_state.h"
 #include "zone/hot_inline.h"
+#include "zone/local_reading.h"
 
 namespace ztime {
 
@@ -86,7 +88,7 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
     return read_local_rules([=](const zone_rules& rules, bool in_force) {
         search_names names;
         time_t found =
-            find_instant_pass(instant_search{rules, names.entries}, record, success, carry_seconds);
+            search_instant_pass(instant_search{rules, names.entries}, record, success, carry_seconds);
         names.publish(in_force);
         return found;
     });
@@ -95,7 +97,7 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
 time_t find_instant(tm* record, int* success) {
     return read_local_rules([=](const zone_rules& rules, bool in_force) {
         search_names names;
-        time_t found = find_instant(instant_search{rules, names.entries}, record, success);
+        time_t found = search_instant(instant_search{rules, names.entries}, record, success);
         names.publish(in_force);
         return found;
     });

@@ -18,7 +18,8 @@
 #include "format/format.h"
 #include "platform/environment.h"
 #include "posix/local_readers.h"
-#include "zone/core.h"
+#include "reader/load_context.h"
+#include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
 namespace ztime {
@@ -85,7 +86,7 @@ load_context process_load_context();
 int load_zone_file(const char* name, zone_rules* rules, int want_footer);
 zone_load_result load_zone_file_explained(const char* name, zone_rules* rules,
                                           int want_footer);
-zone_load_result decode_zone_image(const unsigned char* image,
+zone_load_result load_zone_image(const unsigned char* image,
                                    std::size_t length, zone_rules* rules,
                                    int want_footer);
 int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch);

@@ -19,15 +19,20 @@ constexpr std::size_t ASCTIME_SIZE = 26;
 
 char asctime_buffer[ASCTIME_SIZE];
 
+time_t local_instant_of(const void*, tm* record);
+
 // A formatter output over out_cursor, out_room and number_scratch, stored
 // back when it goes.
 struct process_output {
-    format_output out{out_cursor, out_room, number_scratch, nullptr};
+    format_output out{out_cursor, out_room, number_scratch, local_instant_of, nullptr};
     ~process_output() {
         out_cursor = out.cursor;
         out_room = out.room;
     }
 };
+
+// %s under the POSIX face: mktime, with its selection.
+time_t local_instant_of(const void*, tm* record) { return mktime(record); }
 
 char* refuse_null() {
     errno = EINVAL;
@@ -56,17 +61,17 @@ char* ctime(const time_t* instant) {
 
 int emit_text(const char* text, int upper_case) {
     process_output process;
-    return emit_text(process.out, text, upper_case);
+    return append_text(process.out, text, upper_case);
 }
 
 int emit_number(std::int64_t value, int width, char fill) {
     process_output process;
-    return emit_number(process.out, value, width, fill);
+    return append_number(process.out, value, width, fill);
 }
 
 std::size_t expand_format(const char* format, const tm* record, int upper_case) {
     process_output process;
-    return expand_format(process.out, format, record, upper_case);
+    return expand_directives(process.out, format, record, upper_case);
 }
 
 ZTIME_HOT_ALIGN std::size_t strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
@@ -79,7 +84,7 @@ ZTIME_HOT_ALIGN std::size_t strftime(char* buffer, std::size_t size, const char*
     // The output state and the number scratch are this call's, so that
     // threads format at once.
     char scratch[NUMBER_SCRATCH_SIZE];
-    format_output out{buffer, size, scratch, nullptr};
+    format_output out{buffer, size, scratch, local_instant_of, nullptr};
     return format_time(out, buffer, size, format, record);
 }
 

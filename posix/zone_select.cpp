@@ -6,6 +6,10 @@
 
 #include "platform/environment.h"
 #include "posix/posix_state.h"
+#include "reader/abbreviations.h"
+#include "reader/tz_rule.h"
+#include "reader/zone_directory.h"
+#include "reader/zone_file.h"
 
 namespace ztime {
 
@@ -32,7 +36,7 @@ zone_directory_cache zone_dir;
 const zone_directory_text& run_zone_directory() {
     if (zone_dir.run != run_number || zone_dir.directory.length == 0) {
         zone_dir.run = run_number;
-        find_zone_directory(&zone_dir.directory);
+        find_zone_directory(&zone_dir.directory, nullptr, false);
     }
     return zone_dir.directory;
 }
@@ -129,18 +133,18 @@ void select_default_zone() {
 
 void load_utc_rules(zone_rules* rules) {
     load_context context = process_load_context();
-    load_utc_rules(context, rules);
+    read_utc_rules(context, rules);
 }
 
 const char* zone_directory() { return run_zone_directory().text; }
 
 load_context process_load_context() {
-    return load_context{nullptr, run_zone_directory, zone_events, 0, embedded_zone_lookup};
+    return make_load_context(nullptr, run_zone_directory, zone_events, embedded_zone_lookup);
 }
 
 zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, int want_footer) {
     load_context context = process_load_context();
-    return load_zone_file(context, name, rules, want_footer);
+    return read_zone_file(context, name, rules, want_footer);
 }
 
 int load_zone_file(const char* name, zone_rules* rules, int want_footer) {
@@ -148,7 +152,7 @@ int load_zone_file(const char* name, zone_rules* rules, int want_footer) {
                                                                                              : -1;
 }
 
-zone_load_result decode_zone_image(const unsigned char* image, std::size_t length,
+zone_load_result load_zone_image(const unsigned char* image, std::size_t length,
                                    zone_rules* rules, int want_footer) {
     load_context context = process_load_context();
     return decode_zone_image(context, image, length, rules, want_footer);
@@ -156,7 +160,7 @@ zone_load_result decode_zone_image(const unsigned char* image, std::size_t lengt
 
 tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules, int last_ditch) {
     load_context context = process_load_context();
-    return parse_tz_rule(context, text, rules, last_ditch);
+    return parse_tz_string(context, text, rules, last_ditch);
 }
 
 int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
@@ -182,8 +186,6 @@ void publish_zone_names() {
     }
     publish_zone_name(0, names[0] != nullptr ? names[0] : placeholder_abbrev);
     publish_zone_name(1, names[1] != nullptr ? names[1] : placeholder_abbrev);
-
-    clean_abbreviations(&rules);
 }
 
 }  // namespace ztime

@@ -7,7 +7,7 @@
 #include "posix/posix_state.h"
 #include "tzdb/tzdb_entry.h"
 #include "values/zone_value.h"
-#include "zone/reason_text.h"
+#include "reader/reason_text.h"
 #include "tzdb/tzdb_table.h"
 
 namespace ztime {
@@ -75,7 +75,7 @@ zone_result load_embedded_zone(zone& value, const char* name) {
     zone_directory_text directory;
     find_value_directory(&directory, nullptr);
     // A footer's TZ string may want "posixrules": its file, else the table.
-    load_context context{&directory, nullptr, nullptr, 0, look_up_embedded_zone};
+    load_context context = make_load_context(&directory, nullptr, nullptr, look_up_embedded_zone);
     zone_rules* rules = &rules_of(value);
     if (name != nullptr && name[0] == ':') ++name;
     zone_load_result load = load_embedded_rules(context, name, rules, 1);
@@ -88,10 +88,8 @@ zone_result load_embedded_zone(zone& value, const char* name) {
         result.check = int(load.reason);
     }
     result.file_status = result.status;
-    // As every load of a zone value: UTC when it fails, and the
-    // abbreviations as a selection shows them.
-    if (result.status != zone_status::ok) load_utc_rules(context, rules);
-    clean_abbreviations(rules);
+    // As every load of a zone value: UTC when it fails.
+    if (result.status != zone_status::ok) read_utc_rules(context, rules);
     set_zone_name(value, result.status == zone_status::ok ? name : "UTC");
     return result;
 }

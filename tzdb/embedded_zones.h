@@ -3,7 +3,8 @@
 #ifndef ZTIME_TZDB_EMBEDDED_ZONES_H
 #define ZTIME_TZDB_EMBEDDED_ZONES_H
 
-#include "zone/core.h"
+#include "reader/load_context.h"
+#include "zone/zone_rules.h"
 #include "ztime/tzdb.h"
 
 namespace ztime {

@@ -3,8 +3,13 @@
 
 #include <cstring>
 
-#include "zone/core.h"
+#include "reader/abbreviations.h"
+#include "reader/load_context.h"
+#include "reader/tz_rule.h"
+#include "reader/zone_file.h"
+#include "zone/calendar.h"
 #include "zone/transition_index.h"
+#include "zone/zone_rules.h"
 
 namespace ztime {
 
@@ -203,7 +208,7 @@ zone_load_result load_tzdb_entry(load_context& context, const unsigned char* ent
     if (decode_tzdb_entry(entry, pools, rules, &footer, &result) != 0) {
         result.reason = zone_reason::data_short;
         result.footer = footer_outcome::absent;
-        if (context.depth == 0) index_transitions(rules);
+        if (context.depth == 0) finish_rule_set(rules, false);
         return result;
     }
     result.reason = zone_reason::loaded;
@@ -214,7 +219,7 @@ zone_load_result load_tzdb_entry(load_context& context, const unsigned char* ent
                                                              rules, &result.footer_parse);
     }
     rules->default_type = choose_default_type(*rules);
-    if (context.depth == 0) index_transitions(rules);
+    if (context.depth == 0) finish_rule_set(rules, true);
     return result;
 }
 

@@ -40,7 +40,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zone/core.h"
+#include "reader/load_context.h"
+#include "zone/zone_rules.h"
 
 namespace ztime {
 

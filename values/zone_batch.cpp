@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "format/batch_format.h"
+#include "batch/batch_format.h"
 #include "values/zone_value.h"
-#include "zone/batch.h"
+#include "batch/batch.h"
 
 namespace ztime {
 

@@ -2,7 +2,7 @@
 // answers (zone/civil_lookup.h) with the types as a zone value shows them.
 #include "values/zone_value.h"
 #include "zone/civil_lookup.h"
-#include "zone/conversions.h"
+#include "zone/local_reading.h"
 
 namespace ztime {
 

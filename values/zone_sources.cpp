@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/environment.h"
 #include "platform/file.h"
+#include "reader/abbreviations.h"
+#include "reader/zone_directory.h"
+#include "reader/zone_file.h"
 #include "values/zone_value.h"
 
 namespace ztime {
@@ -32,24 +36,13 @@ void bounded_text::add_number(std::int64_t value) {
 
 namespace {
 
-constexpr char SYSTEM_ZONE_DIRECTORY[] = "/usr/share/zoneinfo";
-constexpr char DEFAULT_ZONE_LINK[] = "/etc/localtime";
 constexpr char ZONEINFO_PART[] = "/zoneinfo/";
 // The longest TZ string a string_view form copies, the NUL not counted.
 constexpr std::size_t TZ_TEXT_MAX = 511;
 
-void set_directory(zone_directory_text* directory, const char* text) {
-    directory->length = std::strlen(text);
-    if (directory->length > ZONE_PATH_MAX) {
-        directory->text[0] = '\0';
-        return;
-    }
-    std::memcpy(directory->text, text, directory->length + 1);
-}
-
 // The default local zone's file: $ZTDIR/etc/localtime, or /etc/localtime.
 void default_zone_file(bounded_text* path) {
-    if (const char* ztdir = ztime::getenv("ZTDIR")) path->add(ztdir);
+    if (const char* ztdir = read_zone_directory_variables().ztdir) path->add(ztdir);
     path->add(DEFAULT_ZONE_LINK);
 }
 
@@ -88,11 +81,10 @@ bool copy_text(std::string_view text, char* buffer, std::size_t room, std::size_
 zone_result refused_text(zone& value, std::size_t at) {
     zone_directory_text directory;
     find_value_directory(&directory, nullptr);
-    load_context context{&directory, nullptr, nullptr, 0, nullptr};
+    load_context context = make_load_context(&directory);
     zone_rules* rules = &rules_of(value);
     rules->start_moved = 0;
-    load_utc_rules(context, rules);
-    clean_abbreviations(rules);
+    read_utc_rules(context, rules);
     set_zone_name(value, "UTC");
     zone_result result{};
     result.status = zone_status::text_refused;
@@ -104,14 +96,7 @@ zone_result refused_text(zone& value, std::size_t at) {
 }  // namespace
 
 void find_value_directory(zone_directory_text* directory, const char* given) {
-    if (given != nullptr && given[0] != '\0') {
-        set_directory(directory, given);
-    } else if (ztime::getenv("TZDIR") == nullptr && ztime::getenv("ZTDIR") == nullptr &&
-               is_directory(SYSTEM_ZONE_DIRECTORY)) {
-        set_directory(directory, SYSTEM_ZONE_DIRECTORY);
-    } else {
-        find_zone_directory(directory);
-    }
+    find_zone_directory(directory, given, true);
 }
 
 void note_tried_path(const zone_directory_text& directory, const char* name,

@@ -6,9 +6,15 @@
 #include <new>
 
 #include "format/format.h"
+#include "mktime/mktime.h"
+#include "reader/abbreviations.h"
+#include "reader/load_context.h"
+#include "reader/reason_text.h"
+#include "reader/tz_rule.h"
+#include "reader/zone_file.h"
 #include "values/zone_value.h"
-#include "zone/core.h"
-#include "zone/reason_text.h"
+#include "zone/local_reading.h"
+#include "zone/zone_rules.h"
 
 namespace ztime {
 
@@ -25,7 +31,7 @@ struct value_load {
     zone_directory_text directory;
     load_context context;
     explicit value_load(const char* given)
-        : context{&directory, nullptr, nullptr, 0, nullptr} {
+        : context(make_load_context(&directory)) {
         find_value_directory(&directory, given);
     }
 };
@@ -76,10 +82,9 @@ zone_result settle(load_context& context, zone& value, const char* name,
                    const zone_result& result) {
     zone_rules* rules = &rules_of(value);
     if (result.status != zone_status::ok) {
-        load_utc_rules(context, rules);
+        read_utc_rules(context, rules);
         name = VALUE_UTC_NAME;
     }
-    clean_abbreviations(rules);
     if (name != nullptr) {
         set_zone_name(value, name);
     } else {
@@ -196,12 +201,12 @@ zone_result zone::load(const char* value, const char* directory) {
         return zone_result{};
     }
     zone_result result =
-        file_result(load_zone_file(load.context, value, rules, 1), zone_status::file_refused);
+        file_result(read_zone_file(load.context, value, rules, 1), zone_status::file_refused);
     note_tried_path(load.directory, value, &result);
     // A value that begins with ':' names a zone file, never a TZ string.
     if (result.status != zone_status::ok && value != nullptr && value[0] != ':') {
         zone_result file = result;
-        result = tz_result(parse_tz_rule(load.context, value, rules, 0));
+        result = tz_result(parse_tz_string(load.context, value, rules, 0));
         result.file_status = file.status;
         result.file_position = file.position;
         result.file_check = file.check;
@@ -216,7 +221,7 @@ zone_result zone::load_file(const char* name, const char* directory) {
     value_load load(directory);
     zone_rules* rules = rules_for_load(*this);
     zone_result result =
-        file_result(load_zone_file(load.context, name, rules, 1), zone_status::file_refused);
+        file_result(read_zone_file(load.context, name, rules, 1), zone_status::file_refused);
     note_tried_path(load.directory, name, &result);
     return settle(load.context, *this, name, result);
 }
@@ -225,7 +230,7 @@ zone_result zone::load_tz_string(const char* text) {
     value_load load(nullptr);
     zone_rules* rules = rules_for_load(*this);
     if (text == nullptr) text = "";
-    zone_result result = tz_result(parse_tz_rule(load.context, text, rules, 0));
+    zone_result result = tz_result(parse_tz_string(load.context, text, rules, 0));
     return settle(load.context, *this, text, result);
 }
 
@@ -261,8 +266,8 @@ std::size_t zone::format(char* buffer, std::size_t size, const char* format,
         return 0;
     }
     char scratch[NUMBER_SCRATCH_SIZE];
-    format_output out{buffer, size, scratch, &rules_of(*this)};
-    return format_time_in_zone(out, buffer, size, format, record);
+    format_output out{buffer, size, scratch, make_instant_in, &rules_of(*this)};
+    return format_time(out, buffer, size, format, record);
 }
 
 int zone::type_count() const { return rules_of(*this).type_count; }

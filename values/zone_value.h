@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zone/zone_file.h"
+#include "reader/zone_file.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 

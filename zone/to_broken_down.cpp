@@ -3,10 +3,11 @@
 #include <climits>
 
 #include "zone/calendar.h"
-#include "zone/core.h"
 #include "zone/hot_inline.h"
 #include "zone/leap_seconds.h"
+#include "zone/local_reading.h"
 #include "zone/transition_index.h"
+#include "zone/zone_rules.h"
 
 namespace ztime {
 

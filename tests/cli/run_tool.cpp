@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/target_program.h"
+#include "helpers/target_program.h"
 
 extern char** environ;
 

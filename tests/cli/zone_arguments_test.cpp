@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "run_tool.h"
-#include "support/target_program.h"
+#include "helpers/target_program.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/target_program.h"
+#include "helpers/target_program.h"
 
 namespace {
 

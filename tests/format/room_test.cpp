@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/engine.h"
 #include "format_cases.h"
+#include "posix/posix_state.h"
 
 namespace {
 

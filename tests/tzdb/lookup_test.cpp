@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
 #include "tzdb/embedded_zones.h"
-#include "internal/engine.h"
+#include "zone/zone_rules.h"
 
 namespace {
 

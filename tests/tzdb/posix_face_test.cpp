@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
 #include "support/tzif_writer.h"
 #include "tzdb/embedded_zones.h"
-#include "internal/engine.h"
 
 namespace {
 

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
+#include "reader/zone_file.h"
 #include "tzdb/embedded_zones.h"
-#include "internal/engine.h"
+#include "zone/zone_rules.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ TEST(EmbeddedReadings, PosixrulesWithoutFooterIsTheFilesRuleSet) {
     static ztime::zone_rules from_file;
     static ztime::zone_rules from_table;
     ztime::load_context context = ztime::process_load_context();
-    ASSERT_EQ(ztime::load_zone_file(context, path.c_str(), &from_file, 0).reason,
+    ASSERT_EQ(ztime::read_zone_file(context, path.c_str(), &from_file, 0).reason,
               ztime::zone_reason::loaded);
     ztime::zone_load_result result =
         ztime::load_embedded_rules(context, "posixrules", &from_table, 0);

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "internal/engine.h"
+#include "values/zone_value.h"
 #include "ztime/tzdb.h"
 
 namespace {

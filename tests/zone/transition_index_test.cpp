@@ -11,11 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "support/rule_set.h"
-#include "support/system_zones.h"
+#include "helpers/rule_set.h"
+#include "helpers/system_zones.h"
+#include "posix/posix_state.h"
+#include "reader/load_context.h"
+#include "reader/zone_file.h"
 #include "support/tzif_writer.h"
-#include "internal/engine.h"
+#include "values/zone_value.h"
+#include "zone/local_reading.h"
 #include "zone/transition_index.h"
+#include "zone/zone_rules.h"
 
 namespace {
 
@@ -134,10 +139,10 @@ TEST(TransitionIndex, EveryBuilderLeavesItInForce) {
     };
     const row rows[] = {
         {"zone image", [&](zone_rules* r) {
-             ztime::decode_zone_image(plain_image.data(), plain_image.size(), r, 1);
+             ztime::load_zone_image(plain_image.data(), plain_image.size(), r, 1);
          }},
         {"zone image with its footer merged", [&](zone_rules* r) {
-             ztime::decode_zone_image(footer_image.data(), footer_image.size(), r, 1);
+             ztime::load_zone_image(footer_image.data(), footer_image.size(), r, 1);
          }},
         {"TZ string with rules", [](zone_rules* r) { ztime::parse_tz_rule("EST5EDT,M3.2.0,M11.1.0", r, 0); }},
         {"TZ string south of the equator",
@@ -180,7 +185,7 @@ TEST(TransitionIndex, ARecordItNoLongerDescribesIsSearched) {
     auto rules = std::make_unique<zone_rules>();
     std::mt19937 random(2);
 
-    ASSERT_EQ(ztime::decode_zone_image(image.data(), image.size(), rules.get(), 0).reason,
+    ASSERT_EQ(ztime::load_zone_image(image.data(), image.size(), rules.get(), 0).reason,
               ztime::zone_reason::loaded);
     EXPECT_FALSE(ztime::index_in_force(*rules));
     EXPECT_EQ(lookups_differing(*rules, probe_instants(*rules, random, 1000)), 0);

@@ -1,0 +1,313 @@
+// Many instants formatted under one format, each into a slot of its own.
+//
+// A format of plain text and fixed-width numeric fields has the same length
+// for every reading of 1901-2174 (every reading of a 32-bit instant under
+// an int offset): it is compiled once into a template and the places where
+// digits go, and each slot is the template with its digits written in.
+// Anything else, and any slot too short for the whole text, is formatted
+// by the directive loop.
+#if defined(__GNUC__) && !defined(__clang__)
+// The digits pass is written for the vectoriser, which -O2 runs only in
+// its cheapest mode.
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
+#include "batch/batch_format.h"
+
+#include <cstring>
+
+#include "batch/batch.h"
+#include "format/format.h"
+#include "mktime/mktime.h"
+
+namespace ztime {
+
+namespace {
+
+// The template's longest text, its NUL included; and the most digit places.
+constexpr std::size_t TEMPLATE_SIZE = 64;
+constexpr int MAX_PLACES = 24;
+
+// What a digit place shows: two digits of a value (a single digit for
+// yday_hundreds).
+enum class place_value : unsigned char {
+    century,  // %Y's first two
+    year_in_century,
+    month,
+    mday,
+    mday_blank,  // %e: a space for the tens of 1-9
+    hour,
+    minute,
+    second,
+    yday_hundreds,  // %j's first digit
+    yday_rest,      // %j's last two
+};
+
+struct digit_place {
+    place_value value;
+    unsigned char at;
+};
+
+struct numeric_plan {
+    char text[TEMPLATE_SIZE];
+    std::size_t length;  // without the NUL
+    digit_place places[MAX_PLACES];
+    int place_count;
+};
+
+struct plan_builder {
+    numeric_plan& plan;
+    bool add_text(char c) {
+        if (plan.length + 1 >= TEMPLATE_SIZE) return false;
+        plan.text[plan.length++] = c;
+        return true;
+    }
+    bool add_place(place_value value, std::size_t digits) {
+        if (plan.place_count == MAX_PLACES || plan.length + digits + 1 > TEMPLATE_SIZE)
+            return false;
+        plan.places[plan.place_count++] =
+            digit_place{value, static_cast<unsigned char>(plan.length)};
+        for (std::size_t k = 0; k < digits; ++k) plan.text[plan.length++] = '0';
+        return true;
+    }
+    bool add_format(const char* format);
+    bool add_conversion(char conversion) {
+        switch (conversion) {
+            case 'Y':
+                return add_place(place_value::century, 2) &&
+                       add_place(place_value::year_in_century, 2);
+            case 'y':
+                return add_place(place_value::year_in_century, 2);
+            case 'm':
+                return add_place(place_value::month, 2);
+            case 'd':
+                return add_place(place_value::mday, 2);
+            case 'e':
+                return add_place(place_value::mday_blank, 2);
+            case 'H':
+                return add_place(place_value::hour, 2);
+            case 'M':
+                return add_place(place_value::minute, 2);
+            case 'S':
+                return add_place(place_value::second, 2);
+            case 'j':
+                return add_place(place_value::yday_hundreds, 1) &&
+                       add_place(place_value::yday_rest, 2);
+            case 'F':
+                return add_format("%Y-%m-%d");
+            case 'T':
+                return add_format("%H:%M:%S");
+            case 'R':
+                return add_format("%H:%M");
+            case 'D':
+                return add_format("%m/%d/%y");
+            case 'n':
+                return add_text('\n');
+            case 't':
+                return add_text('\t');
+            case '%':
+                return add_text('%');
+            default:
+                return false;  // flags, modifiers, names, %s, %z, %Z, the end
+        }
+    }
+};
+
+bool plan_builder::add_format(const char* format) {
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            if (!add_text(*p)) return false;
+            continue;
+        }
+        ++p;
+        if (!add_conversion(*p)) return false;
+    }
+    return true;
+}
+
+bool compile_numeric(const char* format, numeric_plan* plan) {
+    plan->length = 0;
+    plan->place_count = 0;
+    plan_builder builder{*plan};
+    if (!builder.add_format(format)) return false;
+    plan->text[plan->length] = '\0';
+    return true;
+}
+
+// Exactly n bytes (n >= 8) in 8-byte stores, the last one overlapping.
+inline void copy_exact(char* destination, const char* source, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 8 < n; k += 8) std::memcpy(destination + k, source + k, 8);
+    std::memcpy(destination + n - 8, source + n - 8, 8);
+}
+
+// Two characters as the 16-bit word whose bytes in memory are first, then
+// second.
+inline std::uint16_t pair_of(std::uint32_t first, std::uint32_t second) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return std::uint16_t(first << 8 | second);
+#else
+    return std::uint16_t(first | second << 8);
+#endif
+}
+
+// The two digits of x below 100: x / 10 as (x * 103) >> 10, exact there.
+inline std::uint16_t digit_word(std::uint32_t x) {
+    const std::uint32_t tens = (x * 103) >> 10;
+    return pair_of('0' + tens, '0' + (x - tens * 10));
+}
+
+__attribute__((always_inline)) inline void digits_loop(const block_words& words, std::size_t count,
+                                                       block_digits* digits) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t w0 = words.word[0][i];
+        const std::uint32_t w1 = words.word[1][i];
+        const std::uint32_t year = w0 & 0xffff;
+        const std::uint32_t mday = w0 >> 24;
+        const std::uint32_t yday = (words.word[2][i] & 0xffff) + 1;
+        // year / 100 below 43699 and yday / 100 below 1024, as products.
+        const std::uint32_t century = (year * 5243) >> 19;
+        const std::uint32_t yday_hundreds = (yday * 41) >> 12;
+        std::uint16_t* pair = &digits->pair[0][i];
+        pair[int(place_value::century) * BATCH_BLOCK] = digit_word(century);
+        pair[int(place_value::year_in_century) * BATCH_BLOCK] = digit_word(year - century * 100);
+        pair[int(place_value::month) * BATCH_BLOCK] = digit_word(w0 >> 16 & 0xff);
+        pair[int(place_value::mday) * BATCH_BLOCK] = digit_word(mday);
+        pair[int(place_value::mday_blank) * BATCH_BLOCK] =
+            mday < 10 ? pair_of(' ', '0' + mday) : digit_word(mday);
+        pair[int(place_value::hour) * BATCH_BLOCK] = digit_word(w1 & 0xff);
+        pair[int(place_value::minute) * BATCH_BLOCK] = digit_word(w1 >> 8 & 0xff);
+        pair[int(place_value::second) * BATCH_BLOCK] = digit_word(w1 >> 16 & 0xff);
+        pair[int(place_value::yday_hundreds) * BATCH_BLOCK] = pair_of('0' + yday_hundreds, '0');
+        pair[int(place_value::yday_rest) * BATCH_BLOCK] = digit_word(yday - yday_hundreds * 100);
+    }
+}
+
+void digits_portable(const block_words& words, std::size_t count, block_digits* digits) {
+    digits_loop(words, count, digits);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZTIME_DIGITS_LANES 1
+// The same loop with the lanes the calendar pass uses; same answers.
+__attribute__((target("avx2"))) void digits_avx2(const block_words& words, std::size_t count,
+                                                 block_digits* digits) {
+    digits_loop(words, count, digits);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void digits_avx512(
+    const block_words& words, std::size_t count, block_digits* digits) {
+    digits_loop(words, count, digits);
+}
+#endif
+
+void digits_of_block(const block_words& words, std::size_t count, block_digits* digits) {
+#if ZTIME_DIGITS_LANES
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq")) {
+        digits_avx512(words, count, digits);
+        return;
+    }
+    if (__builtin_cpu_supports("avx2")) {
+        digits_avx2(words, count, digits);
+        return;
+    }
+#endif
+    digits_portable(words, count, digits);
+}
+
+}  // namespace
+
+bool digits_with_lanes(int lanes, const block_words& words, std::size_t count,
+                       block_digits* digits) {
+    if (lanes == 0) {
+        digits_portable(words, count, digits);
+        return true;
+    }
+#if ZTIME_DIGITS_LANES
+    if (lanes == 8 && __builtin_cpu_supports("avx2")) {
+        digits_avx2(words, count, digits);
+        return true;
+    }
+    if (lanes == 16 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq")) {
+        digits_avx512(words, count, digits);
+        return true;
+    }
+#endif
+    return false;
+}
+
+namespace {
+
+// The block's texts: the template into every slot, then each place's
+// digits down the slots, in the order of the places (so that a single
+// digit's spare byte is overwritten by the place after it).
+void write_numeric(const numeric_plan& plan, const block_digits& digits, std::size_t count,
+                   char* slots, std::size_t stride) {
+    const std::size_t size = plan.length + 1;
+    char* slot = slots;
+    for (std::size_t i = 0; i < count; ++i, slot += stride) {
+        if (size >= 8) {
+            copy_exact(slot, plan.text, size);
+        } else {
+            std::memcpy(slot, plan.text, size);
+        }
+    }
+    for (int k = 0; k < plan.place_count; ++k) {
+        const digit_place place = plan.places[k];
+        const std::uint16_t* pairs_of_place = digits.pair[int(place.value)];
+        char* at = slots + place.at;
+        for (std::size_t i = 0; i < count; ++i, at += stride) {
+            std::memcpy(at, &pairs_of_place[i], 2);
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t format_instants(const zone_rules& rules, const char* format, const time_t* instants,
+                            std::size_t count, char* buffer, std::size_t stride,
+                            std::size_t* lengths) {
+    numeric_plan plan;
+    const bool numeric =
+        fits_block_pass(rules) && compile_numeric(format, &plan) && plan.length + 1 <= stride;
+    std::size_t failed = 0;
+    if (numeric) {
+        type_lookup lookup;
+        prepare_type_lookup(rules, count, &lookup);
+        block_words words;
+        block_digits digits;
+        // An empty text is a format result of 0.
+        const std::size_t result = plan.length;
+        for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
+            std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
+            words_of_block(lookup, instants + done, block, &words);
+            digits_of_block(words, block, &digits);
+            write_numeric(plan, digits, block, buffer + done * stride, stride);
+            if (lengths != nullptr) {
+                for (std::size_t i = 0; i < block; ++i) lengths[done + i] = result;
+            }
+        }
+        return result == 0 ? count : 0;
+    }
+    tm records[BATCH_BLOCK];
+    char scratch[NUMBER_SCRATCH_SIZE];
+    for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
+        std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
+        // A reading that does not fit a tm (leap records only) leaves its
+        // record as it was: zero, not another call's.
+        if (rules.leap_count > 0) std::memset(static_cast<void*>(records), 0, sizeof records);
+        local_records_of(rules, instants + done, block, records);
+        char* slot = buffer + done * stride;
+        for (std::size_t i = 0; i < block; ++i, slot += stride) {
+            format_output out{slot, stride, scratch, make_instant_in, &rules};
+            std::size_t result = format_time(out, slot, stride, format, &records[i]);
+            if (lengths != nullptr) lengths[done + i] = result;
+            failed += result == 0 ? 1 : 0;
+        }
+    }
+    return failed;
+}
+
+}  // namespace ztime

@@ -1,0 +1,49 @@
+// TZ strings: the scanners of their grammar, the instant of a rule's date,
+// and the parser that turns a whole string (or a zone file's footer) into a
+// rule set.
+#ifndef ZTIME_READER_TZ_RULE_H
+#define ZTIME_READER_TZ_RULE_H
+
+#include "reader/load_context.h"
+#include "zone/zone_rules.h"
+#include "ztime/ztime.h"
+
+namespace ztime {
+
+enum rule_kind { RULE_JULIAN_DAY = 0, RULE_DAY_OF_YEAR = 1, RULE_MONTH_WEEK_DAY = 2 };
+
+struct rule_date {
+    int kind;
+    int day;          // n of Jn or n; the weekday d of Mm.w.d
+    int week;         // w of Mm.w.d, 5 for the last
+    int month;        // m of Mm.w.d
+    int time_of_day;  // seconds from local midnight, -167 to 167 hours; 7200 when not given
+};
+
+extern const char DEFAULT_DST_RULE[];  // ",M4.1.0,M10.5.0"
+
+const char* scan_number(const char* p, int* value, int min, int max);
+const char* scan_hms(const char* p, int* seconds);
+const char* scan_offset(const char* p, int* seconds);
+const char* scan_rule(const char* p, rule_date* rule);
+time_t rule_instant(time_t year_start, int year, const rule_date& rule,
+                    int offset);
+
+// A TZ string into rules ("posixrules" read through the context's
+// load_file when the string needs it), finished as every builder finishes
+// one (finish_rule_set) at the outermost step. With last_ditch the whole
+// text is a standard-time name at offset 0.
+tz_parse_result parse_tz_string(load_context& context, const char* text, zone_rules* rules,
+                              int last_ditch);
+
+// A zone file's footer, for a merge that keeps only its transitions after
+// last_transition: the same rules after it as parse_tz_string gives, from
+// fewer years, and no load of "posixrules" unless the daylight part has no
+// rules. leap_count is 0 then and default_type may differ: the merge takes
+// neither.
+tz_parse_result parse_footer_rule(load_context& context, const char* text, zone_rules* rules,
+                                  time_t last_transition);
+
+}  // namespace ztime
+
+#endif  // ZTIME_READER_TZ_RULE_H
