@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "zone/zone_rules.h"
+#include "values/zone_value.h"
 #include "ztime/ztime_c.h"
 
 namespace ztime::c_interface {
@@ -19,7 +19,7 @@ constexpr unsigned char ZONE_MARK[ZONE_MARK_SIZE] = {'z', 't', 'i', 'm', 'e', 0x
 constexpr std::size_t ZONE_MARK_AT = ZTIME_ZONE_SIZE - ZONE_MARK_SIZE;
 // The zone value keeps its rule set at the start and its name after it;
 // both end before the mark.
-static_assert(sizeof(zone_rules) + 224 <= ZONE_MARK_AT, "the mark lies past the zone's data");
+static_assert(sizeof(zone_value_layout) <= ZONE_MARK_AT, "the mark lies past the zone's data");
 
 inline void mark_zone(ztime_zone* zone) {
     std::memcpy(zone->private_storage.bytes + ZONE_MARK_AT, ZONE_MARK, ZONE_MARK_SIZE);

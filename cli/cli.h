@@ -19,16 +19,13 @@ constexpr int STATUS_FAILED = 1;
 constexpr int STATUS_USAGE = 2;
 constexpr int STATUS_NO_ZONE = 3;
 
-// The zone directory the tool leaves to the engine when none is given.
-constexpr char SYSTEM_ZONE_DIR[] = "/usr/share/zoneinfo";
-
 // Where the zone directory came from, for explain to say.
 enum class zone_dir_origin {
     option,             // --zonedir, set as TZDIR
     tzdir_variable,     // the inherited TZDIR
     ztdir_variable,     // the inherited ZTDIR, $ZTDIR/zoneinfo
-    system,             // none given: SYSTEM_ZONE_DIR, set as TZDIR
-    current_directory,  // none given and no SYSTEM_ZONE_DIR: the engine's "./"
+    system,             // none given: SYSTEM_ZONE_DIRECTORY, set as TZDIR
+    current_directory,  // none given and no SYSTEM_ZONE_DIRECTORY: the engine's "./"
     embedded_only,      // --tzdb embedded without --zonedir: EMBEDDED_ONLY_ZONE_DIR
 };
 

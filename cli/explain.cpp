@@ -11,6 +11,7 @@
 #include "posix/posix_state.h"
 #include "reader/load_context.h"
 #include "reader/reason_text.h"
+#include "reader/zone_directory.h"
 #include "reader/zone_file.h"
 #include "zone/zone_rules.h"
 
@@ -369,8 +370,6 @@ void print_env_path_note(const std::string& path, int level) {
 // directory is searched and every relative name is the table's.
 bool embedded_only = false;
 
-// The file the engine opens when TZ is unset.
-constexpr char DEFAULT_ZONE_PATH[] = "/dev/env/ZTDIR/etc/localtime";
 
 // The default zone's file as the path it is, and where that path came from.
 std::string default_zone_text(const std::string& path) {
@@ -400,7 +399,7 @@ void print_load(const selection_step& step, int level, step_role role) {
                     escaped(step.text.substr(table_prefix.size())).c_str(), outcome.c_str());
         return;
     }
-    if (step.text == DEFAULT_ZONE_PATH) {
+    if (step.text == DEFAULT_ZONE_FILE) {
         std::printf("%s %s: %s\n", load_label(role), default_zone_text(step.text).c_str(),
                     load_text(step).c_str());
         return;
@@ -470,7 +469,7 @@ void print_zone_dir(const invocation& call) {
         case zone_dir_origin::current_directory:
             why = std::string("the library's default: neither TZDIR, ZTDIR nor --zonedir is "
                               "given, and there is no ") +
-                  SYSTEM_ZONE_DIR;
+                  SYSTEM_ZONE_DIRECTORY;
             break;
     }
     if (directory.empty()) why += "; empty, so a name is joined to the root";
@@ -509,9 +508,9 @@ int run_explain(const invocation& call) {
     }
     std::string outcome = selection_outcome(steps);
     // The default zone by the path it is, as its load line shows it.
-    const std::string pseudo_path = escaped(shown_path(DEFAULT_ZONE_PATH));
+    const std::string pseudo_path = escaped(shown_path(DEFAULT_ZONE_FILE));
     if (std::size_t at = outcome.find(pseudo_path); at != std::string::npos) {
-        outcome.replace(at, pseudo_path.size(), escaped(resolved_path(DEFAULT_ZONE_PATH)));
+        outcome.replace(at, pseudo_path.size(), escaped(resolved_path(DEFAULT_ZONE_FILE)));
     }
     std::printf("result: %s; tzname \"%s\" \"%s\"\n", outcome.c_str(),
                 ztime::tzname[0], ztime::tzname[1]);

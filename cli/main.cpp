@@ -1,14 +1,13 @@
 // ztime: the engine from the command line. Reads the subcommand and its
 // options, sets TZDIR and TZ through the engine's environment layer before
 // anything selects a zone, and runs the subcommand.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cli/cli.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
+#include "reader/zone_directory.h"
 #include "ztime/tzdb.h"
 #endif
 
@@ -293,11 +292,6 @@ int check_options(const command_line& line) {
     return STATUS_OK;
 }
 
-bool is_directory(const char* path) {
-    struct stat status;
-    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // "zoneinfo/" joins as "zoneinfo/Name", not "zoneinfo//Name"; "/" stays.
 std::string without_trailing_slashes(const char* path) {
     std::string trimmed = path;
@@ -317,15 +311,23 @@ int choose_zone_dir(const command_line& line, const char* zone_dir, invocation* 
             line.zone_dir != nullptr ? zone_dir_origin::option : zone_dir_origin::embedded_only;
         return set_variable(subcommand_name, "TZDIR", without_trailing_slashes(zone_dir).c_str());
     }
-    if (ztime::getenv("TZDIR") != nullptr) {
-        call->zone_dir_from = zone_dir_origin::tzdir_variable;
-    } else if (ztime::getenv("ZTDIR") != nullptr) {
-        call->zone_dir_from = zone_dir_origin::ztdir_variable;
-    } else if (is_directory(SYSTEM_ZONE_DIR)) {
-        call->zone_dir_from = zone_dir_origin::system;
-        return set_variable(subcommand_name, "TZDIR", SYSTEM_ZONE_DIR);
-    } else {
-        call->zone_dir_from = zone_dir_origin::current_directory;
+    // The zone values' rule, which the tool gives the engine as TZDIR when
+    // the system's directory is what it finds.
+    ztime::zone_directory_text directory;
+    switch (ztime::find_zone_directory(&directory, nullptr, true)) {
+        case ztime::zone_directory_source::given:  // no directory is given here
+        case ztime::zone_directory_source::tzdir:
+            call->zone_dir_from = zone_dir_origin::tzdir_variable;
+            break;
+        case ztime::zone_directory_source::ztdir:
+            call->zone_dir_from = zone_dir_origin::ztdir_variable;
+            break;
+        case ztime::zone_directory_source::system:
+            call->zone_dir_from = zone_dir_origin::system;
+            return set_variable(subcommand_name, "TZDIR", ztime::SYSTEM_ZONE_DIRECTORY);
+        case ztime::zone_directory_source::current:
+            call->zone_dir_from = zone_dir_origin::current_directory;
+            break;
     }
     return STATUS_OK;
 }
