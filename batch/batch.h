@@ -168,7 +168,7 @@ void words_of_block(const type_lookup& lookup, const time_t* instants, std::size
                     block_words* words);
 
 #if ZTIME_BATCH_WHOLE_LANES
-// Sixteen instants at a time in AVX-512 registers (zone/batch_lanes.cpp):
+// Sixteen instants at a time in AVX-512 registers (batch/batch_lanes.cpp):
 // the type, the calendar and the stores of a group without a pass through
 // memory between them. For rule sets whose index is in force, with at most
 // LANE_TYPES types, each offset within two days of UTC; the same readings

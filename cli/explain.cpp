@@ -116,7 +116,7 @@ const char* open_failure_text(zone_reason reason) {
 }
 
 // What a check of the decoder found, without where; empty for a reason
-// that is no decoder check. The words are the reader's (zone/reason_text.h),
+// that is no decoder check. The words are the reader's (reader/reason_text.h),
 // with the values this file holds.
 std::string check_text(const refused_image& image, zone_reason reason, std::int32_t offset) {
     const file_check_words words = file_check_words_of(reason);

@@ -1,5 +1,5 @@
 // Whether a failed search can write a flag at all, from the probes the
-// bisection makes toward a sole match (zone/sole_match.h).
+// bisection makes toward a sole match (mktime/sole_match.h).
 #include <cstdint>
 
 #include "mktime/search_steps.h"

@@ -1,7 +1,7 @@
 // The POSIX face: one local zone for the process, chosen from TZ. Every
 // process-wide object of the library is declared here, and only the files
 // of posix/ (and the platform layer) touch them; the core they call
-// (zone/core.h, format/format.h) takes everything as arguments.
+// (zone/, reader/, mktime/, format/) takes everything as arguments.
 //
 // Threads: a selection, the first UTC load and every load through the
 // process's zone directory run under the environment lock
@@ -81,14 +81,14 @@ const char* zone_directory();
 // A context over this run's zone directory and zone_events.
 load_context process_load_context();
 
-// The core's loads with the process's context. 0 or -1 where the result is
-// an int.
+// The readers' loads (read_zone_file, decode_zone_image, parse_tz_string)
+// with the process's context: the face's own names, 0 or -1 where the
+// result is an int, the reader's reasons where it is _explained or a result.
 int load_zone_file(const char* name, zone_rules* rules, int want_footer);
 zone_load_result load_zone_file_explained(const char* name, zone_rules* rules,
                                           int want_footer);
-zone_load_result load_zone_image(const unsigned char* image,
-                                   std::size_t length, zone_rules* rules,
-                                   int want_footer);
+zone_load_result load_zone_image(const unsigned char* image, std::size_t length,
+                                 zone_rules* rules, int want_footer);
 int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch);
 tz_parse_result parse_tz_rule_explained(const char* text, zone_rules* rules,
                                         int last_ditch);
@@ -107,7 +107,8 @@ tm* utc_to_broken_down(const time_t* instant, tm* result);
 
 // ---- Broken-down time to instant ------------------------------------------
 
-// The core's search under local_rules, writing tzname after it.
+// mktime's search (search_instant_pass, search_instant) under local_rules,
+// writing tzname after it.
 time_t find_instant_pass(tm* record, int* success, int carry_seconds);
 time_t find_instant(tm* record, int* success);
 
@@ -121,7 +122,8 @@ extern char* out_cursor;
 extern std::size_t out_room;
 extern char number_scratch[NUMBER_SCRATCH_SIZE];
 
-// The formatter's pieces over out_cursor, out_room and number_scratch.
+// The formatter's pieces (expand_directives, append_text, append_number)
+// over out_cursor, out_room and number_scratch, with mktime for %s.
 std::size_t expand_format(const char* format, const tm* record, int upper_case);
 int emit_text(const char* text, int upper_case);
 int emit_number(std::int64_t value, int width, char fill);

@@ -305,7 +305,7 @@ int zone::default_type() const { return rules_of(*this).default_type; }
 const char* status_text(zone_status status) { return file_status_text(status); }
 
 std::size_t describe(const zone_result& result, char* buffer, std::size_t size) {
-    // The words are the tool's (zone/reason_text.h); a TZ string's
+    // The words are the tool's (reader/reason_text.h); a TZ string's
     // character counts from 1, a byte of the data is its offset from 0.
     bounded_text text{buffer, size};
     if (result.status == zone_status::tz_string_refused && result.file_status != zone_status::ok) {

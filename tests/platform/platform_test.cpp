@@ -116,7 +116,7 @@ TEST(ReadFile, DevEnvPathsAndTheBuffer) {
     ::unsetenv("ZTIME_TEST_ROOT");
 }
 
-// The errno of a failed open names the status; tests/zone opens real files
+// The errno of a failed open names the status; tests/reader opens real files
 // for most of them, but a test run as root cannot be denied a file.
 TEST(ReadFile, OpenFailureStatusFromErrno) {
     struct row {

@@ -37,7 +37,7 @@ int stop_counting() {
 
 }  // namespace
 
-// The link wraps these (tests/noalloc/CMakeLists.txt): calls from the
+// The link wraps these (tests/integration/noalloc/CMakeLists.txt): calls from the
 // engine's objects and from this file arrive here.
 extern "C" {
 void* __real_malloc(std::size_t size);
