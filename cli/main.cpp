@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/cli.h"
-#ifdef ZTIME_CLI_EMBEDDED_ZONES
 #include "reader/zone_directory.h"
+#ifdef ZTIME_CLI_EMBEDDED_ZONES
 #include "ztime/tzdb.h"
 #endif
 

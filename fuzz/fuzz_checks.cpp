@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/posix_state.h"
 #include "support/rules_invariants.h"
+#include "zone/calendar.h"
 
 namespace ztime::fuzz {
 

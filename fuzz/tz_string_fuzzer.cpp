@@ -1,6 +1,8 @@
 // Arbitrary text as a TZ string, through parse_tz_rule in both forms and
 // through tzset, against the fixture zone directory: its "posixrules" has
 // leap seconds, its "GMT" too, and some values name its zone files.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_entry.h"
 #include "posix/posix_state.h"
+#include "reader/abbreviations.h"
 #include "reader/load_context.h"
 #include "zone/zone_rules.h"
 
@@ -64,7 +67,20 @@ void check_last_ditch(const char* text) {
     if (kept > std::size_t(MAX_ABBREV_CHARS)) kept = std::size_t(MAX_ABBREV_CHARS);
     FUZZ_CHECK(rules.type_count == 1 && rules.transition_count == 0);
     FUZZ_CHECK(rules.types[0].utc_offset == 0 && rules.types[0].is_dst == 0);
-    FUZZ_CHECK(std::strlen(rules.abbrevs) == kept && std::memcmp(rules.abbrevs, text, kept) == 0);
+    FUZZ_CHECK(rules.abbrev_length == int(kept) + 1);
+    // The name as the built zone shows it: its first MAX_PUBLISHED_ABBREV
+    // bytes (all of the one that tells the user to set the local zone), a
+    // byte outside letters, digits and " :+-._" shown as '_'.
+    const std::string name(text, kept);
+    const bool exempt = name == "Local time zone must be set--see zic manual page";
+    const std::size_t shown =
+        exempt ? kept : std::min(kept, std::size_t(ztime::MAX_PUBLISHED_ABBREV));
+    FUZZ_CHECK(std::strlen(rules.abbrevs) == shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool allowed = std::isalnum(c) || std::strchr(" :+-._", c) != nullptr;
+        FUZZ_CHECK(rules.abbrevs[i] == (allowed ? text[i] : '_'));
+    }
     FUZZ_CHECK(rules.leap_count == FIXTURE_LEAP_COUNT);
 }
 
