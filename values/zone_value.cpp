@@ -30,9 +30,9 @@ constexpr char VALUE_UTC_NAME[] = "UTC";
 struct value_load {
     zone_directory_text directory;
     load_context context;
-    explicit value_load(const char* given)
-        : context(make_load_context(&directory)) {
+    explicit value_load(const char* given) : context{} {
         find_value_directory(&directory, given);
+        context = make_load_context(&directory);
     }
 };
 
