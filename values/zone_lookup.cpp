@@ -28,8 +28,13 @@ civil_lookup zone::lookup(const tm& reading) const {
     return result;
 }
 
-std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
+std::optional<time_t> zone::choose_instant(const tm& reading, civil_choice choice) const {
     return chosen_instant(look_up_civil(rules_of(*this), civil_seconds(reading)), choice);
+}
+
+// Kept for one release, for programs built against the old name.
+std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
+    return choose_instant(reading, choice);
 }
 
 std::optional<zone_transition> zone::next_transition(time_t instant) const {

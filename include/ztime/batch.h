@@ -82,14 +82,21 @@ ZTIME_API std::size_t batch_format(const zone& local_zone, const char* format,
 ZTIME_API std::size_t batch_to_instant(const zone& local_zone, const tm* readings,
                                        std::size_t count, time_t* instants);
 
-// instants[i] as local_zone.to_instant(readings[i], choice) gives it:
+// instants[i] as local_zone.choose_instant(readings[i], choice) gives it:
 // FAILURE_INSTANT where that gives nothing (choice rejects a gap or a
 // fold, or the instant lies outside the range). Returns how many gave
 // nothing, so an element 4294967295 beyond that count is the range's last
 // instant itself. A choice that is none of civil_choice's values gives
 // nothing for every reading, with errno EINVAL.
-ZTIME_API std::size_t batch_to_instant(const zone& local_zone, const tm* readings,
-                                       std::size_t count, civil_choice choice, time_t* instants);
+ZTIME_API std::size_t batch_choose_instant(const zone& local_zone, const tm* readings,
+                                           std::size_t count, civil_choice choice,
+                                           time_t* instants);
+
+// The name batch_choose_instant had before this release; it goes in the
+// next one.
+[[deprecated("use batch_choose_instant")]] ZTIME_API std::size_t batch_to_instant(
+    const zone& local_zone, const tm* readings, std::size_t count, civil_choice choice,
+    time_t* instants);
 
 }  // namespace ztime
 

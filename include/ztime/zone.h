@@ -203,8 +203,14 @@ public:
 
     // The instant of a local reading as choice takes it (see civil_choice),
     // or nothing when the choice rejects it, the instant lies outside the
-    // range, or choice is none of civil_choice's values.
-    std::optional<time_t> to_instant(const tm& reading, civil_choice choice) const;
+    // range, or choice is none of civil_choice's values. The reading is
+    // read as lookup reads it.
+    std::optional<time_t> choose_instant(const tm& reading, civil_choice choice) const;
+
+    // The name choose_instant had before this release; it goes in the next
+    // one. (to_instant(&record), mktime's answer, keeps its name.)
+    [[deprecated("use choose_instant")]] std::optional<time_t> to_instant(
+        const tm& reading, civil_choice choice) const;
 
     // The first transition after instant, and the last one before it:
     // nothing when there is none in the range. The reader's entry at
