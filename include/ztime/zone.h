@@ -41,9 +41,15 @@ enum class zone_status {
 // found" or "TZ string refused": a static text.
 ZTIME_API const char* status_text(zone_status status);
 
+// The enumerator's own name, such as "ok" or "not_found", for logs and
+// tests: a static text; "unknown" for a value outside the enumeration.
+ZTIME_API const char* zone_status_name(zone_status status);
+
 // Room for the path a load tried, its NUL included.
 constexpr std::size_t ZONE_PATH_SIZE = 261;
 
+// A load's outcome. It tests as true when the load succeeded (status ok),
+// so "if (!zone.load(name))" catches every failure.
 struct zone_result {
     zone_status status;
     // The byte of the file or image, or the character of the TZ string, at
@@ -62,6 +68,8 @@ struct zone_result {
     // The zone file the load tried to read, as opened ("/usr/share/zoneinfo/
     // Europe/Paris"), cut to fit; empty when no file was tried.
     char path[ZONE_PATH_SIZE];
+
+    explicit operator bool() const noexcept { return status == zone_status::ok; }
 };
 
 // The outcome in words, the ztime tool's, such as "zone file refused at byte
@@ -91,6 +99,10 @@ constexpr std::size_t ZONE_NAME_SIZE = 224;
 // What a local reading is in a zone: one instant has it, none (a gap, when
 // the clocks went forward), or two (a fold, when they went back).
 enum class civil_kind { unique, skipped, repeated };
+
+// The enumerator's own name: "unique", "skipped" or "repeated", a static
+// text; "unknown" for a value outside the enumeration.
+ZTIME_API const char* civil_kind_name(civil_kind kind);
 
 // Every answer of a local reading, as cctz's civil lookup gives it. The
 // instants are signed counts of seconds since 1970: a reading near either

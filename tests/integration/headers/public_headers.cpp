@@ -28,6 +28,12 @@ namespace {
 }
 #endif
 
+#ifdef ZTIME_ZONE_H
+[[maybe_unused]] bool use_the_result(const ztime::zone_result& result) {
+    return static_cast<bool>(result);
+}
+#endif
+
 #ifdef ZTIME_TZDB_H
 [[maybe_unused]] std::size_t use_the_names() {
     std::size_t names = 0;
