@@ -256,8 +256,8 @@ void batch_to_instant_choice_ztime(benchmark::State& state) {
     const batch_inputs& in = inputs_for(std::size_t(state.range(0)), int(state.range(1)));
     std::vector<ztime::time_t> out(in.readings.size());
     for (auto _ : state) {
-        ztime::batch_to_instant(batch_zone(), in.readings.data(), in.readings.size(),
-                                ztime::civil_choice::compatible, out.data());
+        ztime::batch_choose_instant(batch_zone(), in.readings.data(), in.readings.size(),
+                                    ztime::civil_choice::compatible, out.data());
         benchmark::ClobberMemory();
     }
     count_instants(state, in.readings.size(), sizeof(ztime::time_t));
@@ -269,7 +269,7 @@ void batch_to_instant_choice_ztime_loop(benchmark::State& state) {
     const ztime::zone& zone = batch_zone();
     for (auto _ : state) {
         for (std::size_t i = 0; i < in.readings.size(); ++i) {
-            out[i] = zone.to_instant(in.readings[i], ztime::civil_choice::compatible)
+            out[i] = zone.choose_instant(in.readings[i], ztime::civil_choice::compatible)
                          .value_or(ztime::FAILURE_INSTANT);
         }
         benchmark::ClobberMemory();

@@ -60,7 +60,7 @@ void choose_ztime(benchmark::State& state) {
     std::size_t i = 0;
     std::uint64_t sum = 0;
     for (auto _ : state) {
-        sum += new_york.to_instant(readings[i++ & INPUT_MASK], ztime::civil_choice::compatible)
+        sum += new_york.choose_instant(readings[i++ & INPUT_MASK], ztime::civil_choice::compatible)
                    .value_or(0);
     }
     benchmark::DoNotOptimize(sum);

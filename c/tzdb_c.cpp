@@ -26,6 +26,8 @@ int ztime_embedded_zone_count(void) { return ztime::embedded_zone_count(); }
 
 const char* ztime_embedded_zone_name(int index) { return ztime::embedded_zone_name(index); }
 
-const char* ztime_embedded_zones_version(void) { return ztime::embedded_zones_version(); }
+const char* ztime_embedded_zone_version(void) { return ztime::embedded_zone_version(); }
+
+const char* ztime_embedded_zones_version(void) { return ztime::embedded_zone_version(); }
 
 }  // extern "C"

@@ -173,7 +173,7 @@ int ztime_zone_choose_instant(const ztime_zone* zone, const ztime_tm* reading,
     if (!usable(zone) || reading == nullptr || instant == nullptr) return null_argument();
     if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) return null_argument();
     std::optional<ztime::time_t> found =
-        zone_in(zone)->to_instant(cpp_record(*reading), ztime::civil_choice(choice));
+        zone_in(zone)->choose_instant(cpp_record(*reading), ztime::civil_choice(choice));
     if (!found) return 0;
     *instant = *found;
     return 1;
@@ -380,8 +380,8 @@ size_t ztime_zone_batch_choose_instant(const ztime_zone* zone, const ztime_tm* r
     for (size_t done = 0; done < count; done += C_BLOCK) {
         size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
         for (size_t i = 0; i < n; ++i) block[i] = cpp_record(readings[done + i]);
-        refused += ztime::batch_to_instant(*zone_in(zone), block, n, ztime::civil_choice(choice),
-                                           instants + done);
+        refused += ztime::batch_choose_instant(*zone_in(zone), block, n,
+                                               ztime::civil_choice(choice), instants + done);
     }
     return refused;
 }

@@ -58,7 +58,7 @@ bool same_reading(const tm& a, const tm& b) {
 tm utc_reading(const tm& reading) {
     static const zone utc;
     tm carried = reading;
-    const std::optional<time_t> count = utc.to_instant(reading, civil_choice::compatible);
+    const std::optional<time_t> count = utc.choose_instant(reading, civil_choice::compatible);
     if (count) utc.to_local(*count, &carried);
     carried.tm_isdst = reading.tm_isdst;
     return carried;
@@ -207,10 +207,10 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     for (int way = 0; way <= 4; ++way) {
         const civil_choice taken = civil_choice(way);
         const std::size_t refused =
-            batch_to_instant(value, readings.data(), count, taken, back.data());
+            batch_choose_instant(value, readings.data(), count, taken, back.data());
         std::size_t expected_refused = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::optional<time_t> one = value.to_instant(readings[i], taken);
+            const std::optional<time_t> one = value.choose_instant(readings[i], taken);
             expected_refused += one ? 0 : 1;
             FUZZ_CHECK(back[i] == one.value_or(FAILURE_INSTANT));
         }

@@ -129,12 +129,20 @@ const char* embedded_zone_name(int index) {
     return name_at(index);
 }
 
-int has_embedded_zone(const char* name) {
+int embedded_zone_exists(const char* name) {
     return name != nullptr && find_name(name) >= 0 ? 1 : 0;
 }
 
-int has_embedded_zone(std::string_view name) { return has_embedded_zone(name_text(name).text); }
+int embedded_zone_exists(std::string_view name) {
+    return embedded_zone_exists(name_text(name).text);
+}
 
-const char* embedded_zones_version() { return tzdb_table::version; }
+const char* embedded_zone_version() { return tzdb_table::version; }
+
+int has_embedded_zone(const char* name) { return embedded_zone_exists(name); }
+
+int has_embedded_zone(std::string_view name) { return embedded_zone_exists(name); }
+
+const char* embedded_zones_version() { return embedded_zone_version(); }
 
 }  // namespace ztime

@@ -66,7 +66,7 @@ int main() {
     }
     if (failures != 0) return 1;
     std::printf("no-files check: %zu readings from the embedded table alone (tzdata %s, %d zones)\n",
-                sizeof ROWS / sizeof ROWS[0], ztime::embedded_zones_version(),
+                sizeof ROWS / sizeof ROWS[0], ztime::embedded_zone_version(),
                 ztime::embedded_zone_count());
     return 0;
 }

@@ -91,8 +91,8 @@ std::size_t batch_to_instant(const zone& local_zone, const tm* readings, std::si
     return instants_of_readings(rules_of(local_zone), readings, count, instants);
 }
 
-std::size_t batch_to_instant(const zone& local_zone, const tm* readings, std::size_t count,
-                             civil_choice choice, time_t* instants) {
+std::size_t batch_choose_instant(const zone& local_zone, const tm* readings, std::size_t count,
+                                 civil_choice choice, time_t* instants) {
     if (refused(count, readings, instants)) return count;
     if (int(choice) < 0 || int(choice) > int(civil_choice::reject)) {
         for (std::size_t i = 0; i < count; ++i) instants[i] = FAILURE_INSTANT;
@@ -100,6 +100,12 @@ std::size_t batch_to_instant(const zone& local_zone, const tm* readings, std::si
         return count;
     }
     return chosen_instants_of_readings(rules_of(local_zone), readings, count, choice, instants);
+}
+
+// Kept for one release, for programs built against the old name.
+std::size_t batch_to_instant(const zone& local_zone, const tm* readings, std::size_t count,
+                             civil_choice choice, time_t* instants) {
+    return batch_choose_instant(local_zone, readings, count, choice, instants);
 }
 
 }  // namespace ztime

@@ -1,5 +1,6 @@
-// A zone value's civil lookup, its choices and its transitions: the core's
-// answers (zone/civil_lookup.h) with the types as a zone value shows them.
+// A zone value's civil lookup, its choices, the names of its kinds and its
+// transitions: the core's answers (zone/civil_lookup.h) with the types as a
+// zone value shows them.
 #include "values/zone_value.h"
 #include "zone/civil_lookup.h"
 #include "zone/local_reading.h"
@@ -28,8 +29,22 @@ civil_lookup zone::lookup(const tm& reading) const {
     return result;
 }
 
-std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
+std::optional<time_t> zone::choose_instant(const tm& reading, civil_choice choice) const {
     return chosen_instant(look_up_civil(rules_of(*this), civil_seconds(reading)), choice);
+}
+
+// Kept for one release, for programs built against the old name.
+std::optional<time_t> zone::to_instant(const tm& reading, civil_choice choice) const {
+    return choose_instant(reading, choice);
+}
+
+const char* civil_kind_name(civil_kind kind) {
+    switch (kind) {
+        case civil_kind::unique: return "unique";
+        case civil_kind::skipped: return "skipped";
+        case civil_kind::repeated: return "repeated";
+    }
+    return "unknown";
 }
 
 std::optional<zone_transition> zone::next_transition(time_t instant) const {

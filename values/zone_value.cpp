@@ -304,6 +304,24 @@ int zone::default_type() const { return rules_of(*this).default_type; }
 
 const char* status_text(zone_status status) { return file_status_text(status); }
 
+const char* zone_status_name(zone_status status) {
+    switch (status) {
+        case zone_status::ok: return "ok";
+        case zone_status::not_found: return "not_found";
+        case zone_status::permission_denied: return "permission_denied";
+        case zone_status::too_many_links: return "too_many_links";
+        case zone_status::not_regular_file: return "not_regular_file";
+        case zone_status::open_failed: return "open_failed";
+        case zone_status::read_failed: return "read_failed";
+        case zone_status::path_too_long: return "path_too_long";
+        case zone_status::file_refused: return "file_refused";
+        case zone_status::tz_string_refused: return "tz_string_refused";
+        case zone_status::image_refused: return "image_refused";
+        case zone_status::text_refused: return "text_refused";
+    }
+    return "unknown";
+}
+
 std::size_t describe(const zone_result& result, char* buffer, std::size_t size) {
     // The words are the tool's (reader/reason_text.h); a TZ string's
     // character counts from 1, a byte of the data is its offset from 0.

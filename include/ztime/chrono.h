@@ -66,7 +66,7 @@ inline std::optional<std::chrono::sys_seconds> to_sys_seconds(const zone& zone,
     fields.tm_year = 70;
     fields.tm_mday = 1 + int(days);
     fields.tm_sec = int(count - days * 86400);
-    std::optional<time_t> instant = zone.to_instant(fields, choice);
+    std::optional<time_t> instant = zone.choose_instant(fields, choice);
     if (!instant) return std::nullopt;
     return to_sys_seconds(*instant);
 }

@@ -42,8 +42,8 @@ const char* embedded_zone_name(int index);
 
 // Whether the table holds the name, compared byte for byte as a file name
 // is (a leading ':' is not part of it): 1 or 0.
-int has_embedded_zone(const char* name);
-int has_embedded_zone(std::string_view name);
+int embedded_zone_exists(const char* name);
+int embedded_zone_exists(std::string_view name);
 
 // The table's names as a range: for (const char* name : embedded_zone_names()).
 class embedded_zone_range {
@@ -71,7 +71,13 @@ inline embedded_zone_range embedded_zone_names() { return embedded_zone_range{};
 
 // The tz database release the table was compiled from ("2025b"), or
 // "unknown" when the zone directory did not say.
-const char* embedded_zones_version();
+const char* embedded_zone_version();
+
+// The names embedded_zone_exists and embedded_zone_version had before this
+// release; they go in the next one.
+[[deprecated("use embedded_zone_exists")]] int has_embedded_zone(const char* name);
+[[deprecated("use embedded_zone_exists")]] int has_embedded_zone(std::string_view name);
+[[deprecated("use embedded_zone_version")]] const char* embedded_zones_version();
 
 }  // namespace ztime
 

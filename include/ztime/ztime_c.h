@@ -302,6 +302,13 @@ ZTIME_API void ztime_use_embedded_zones(void);
  * or "unknown"). Embedded table. */
 ZTIME_API int ztime_embedded_zone_count(void);
 ZTIME_API const char* ztime_embedded_zone_name(int index);
+ZTIME_API const char* ztime_embedded_zone_version(void);
+
+/* The name ztime_embedded_zone_version had before this release; it goes in
+ * the next one. */
+#if defined(__GNUC__)
+__attribute__((deprecated("use ztime_embedded_zone_version")))
+#endif
 ZTIME_API const char* ztime_embedded_zones_version(void);
 
 /* ---- The POSIX interface --------------------------------------------------- */

@@ -365,12 +365,11 @@ TEST(batch, every_instant_is_to_instant_under_each_choice) {
         for (ztime::civil_choice choice : choices) {
             SCOPED_TRACE("choice " + std::to_string(int(choice)));
             instants.assign(readings.size(), 12345);
-            const std::size_t refused = ztime::batch_to_instant(zone, readings.data(),
-                                                                readings.size(), choice,
-                                                                instants.data());
+            const std::size_t refused = ztime::batch_choose_instant(
+                zone, readings.data(), readings.size(), choice, instants.data());
             std::size_t expected_refused = 0;
             for (std::size_t i = 0; i < readings.size(); ++i) {
-                const std::optional<time_t> expected = zone.to_instant(readings[i], choice);
+                const std::optional<time_t> expected = zone.choose_instant(readings[i], choice);
                 expected_refused += expected ? 0 : 1;
                 ASSERT_EQ(instants[i], expected.value_or(ztime::FAILURE_INSTANT))
                     << "reading " << ztime::testing::reading_of(readings[i]) << " isdst "
@@ -380,9 +379,9 @@ TEST(batch, every_instant_is_to_instant_under_each_choice) {
             // Short calls look transitions up without a table.
             std::vector<time_t> chunked(readings.size());
             for (std::size_t at = 0; at < readings.size(); at += 37) {
-                ztime::batch_to_instant(zone, readings.data() + at,
-                                        std::min<std::size_t>(37, readings.size() - at), choice,
-                                        chunked.data() + at);
+                ztime::batch_choose_instant(zone, readings.data() + at,
+                                            std::min<std::size_t>(37, readings.size() - at), choice,
+                                            chunked.data() + at);
             }
             EXPECT_EQ(chunked, instants);
         }
@@ -395,7 +394,7 @@ TEST(batch, every_instant_is_to_instant_under_each_choice) {
     const ztime::tm readings[2] = {};
     time_t out[2] = {1, 2};
     errno = 0;
-    EXPECT_EQ(ztime::batch_to_instant(zone, readings, 2, ztime::civil_choice(4), out), 2u);
+    EXPECT_EQ(ztime::batch_choose_instant(zone, readings, 2, ztime::civil_choice(4), out), 2u);
     EXPECT_EQ(errno, EINVAL);
     EXPECT_EQ(out[0], ztime::FAILURE_INSTANT);
     EXPECT_EQ(out[1], ztime::FAILURE_INSTANT);
@@ -623,7 +622,7 @@ TEST(batch, null_arrays_are_refused) {
          ztime::batch_format(zone, "%F", &instant, 1, nullptr, 8, nullptr)},
         {"batch_to_instant", ztime::batch_to_instant(zone, &record, 1, nullptr)},
         {"batch_to_instant, a choice",
-         ztime::batch_to_instant(zone, nullptr, 1, ztime::civil_choice::later, &instant)},
+         ztime::batch_choose_instant(zone, nullptr, 1, ztime::civil_choice::later, &instant)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

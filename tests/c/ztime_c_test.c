@@ -254,7 +254,7 @@ static void embedded_table(void) {
     CHECK(count > 0);
     CHECK(ztime_embedded_zone_name(0) != NULL);
     CHECK(ztime_embedded_zone_name(count) == NULL);
-    CHECK(ztime_embedded_zones_version()[0] != '\0');
+    CHECK(ztime_embedded_zone_version()[0] != '\0');
 
     result = ztime_zone_load_embedded(&zone, "Europe/Paris");
     CHECK(result.status == ZTIME_ZONE_OK);

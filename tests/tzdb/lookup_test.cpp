@@ -20,7 +20,7 @@ TEST(EmbeddedLookup, NamesAreInByteOrderAndEachIsFound) {
         const char* name = ztime::embedded_zone_name(index);
         ASSERT_NE(name, nullptr);
         SCOPED_TRACE(name);
-        EXPECT_EQ(ztime::has_embedded_zone(name), 1);
+        EXPECT_EQ(ztime::embedded_zone_exists(name), 1);
         if (index > 0) {
             EXPECT_LT(std::strcmp(ztime::embedded_zone_name(index - 1), name), 0);
         }
@@ -34,7 +34,7 @@ TEST(EmbeddedLookup, NamesAreInByteOrderAndEachIsFound) {
 }
 
 TEST(EmbeddedLookup, NamesAreComparedAsFileNames) {
-    if (!ztime::has_embedded_zone("Europe/Paris")) GTEST_SKIP() << "Europe/Paris not embedded";
+    if (!ztime::embedded_zone_exists("Europe/Paris")) GTEST_SKIP() << "Europe/Paris not embedded";
     struct row {
         const char* name;
         int held;
@@ -46,9 +46,9 @@ TEST(EmbeddedLookup, NamesAreComparedAsFileNames) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(ztime::has_embedded_zone(r.name), r.held);
+        EXPECT_EQ(ztime::embedded_zone_exists(r.name), r.held);
     }
-    EXPECT_EQ(ztime::has_embedded_zone(nullptr), 0);
+    EXPECT_EQ(ztime::embedded_zone_exists(nullptr), 0);
 }
 
 TEST(EmbeddedLookup, MissingNameLeavesRulesAlone) {
@@ -67,7 +67,7 @@ TEST(EmbeddedLookup, MissingNameLeavesRulesAlone) {
 
 // Links are names of their own and read as their target.
 TEST(EmbeddedLookup, LinksReadAsTheirTarget) {
-    if (!ztime::has_embedded_zone("US/Eastern")) GTEST_SKIP() << "US/Eastern not embedded";
+    if (!ztime::embedded_zone_exists("US/Eastern")) GTEST_SKIP() << "US/Eastern not embedded";
     ztime::load_context context = ztime::process_load_context();
     static ztime::zone_rules link;
     static ztime::zone_rules target;
@@ -85,7 +85,7 @@ TEST(EmbeddedLookup, LinksReadAsTheirTarget) {
 // A zone value from the table: found with or without the ':', UTC when the
 // table lacks the name, and the POSIX face's state untouched either way.
 TEST(EmbeddedLookup, ZoneValueLoadsFromTheTable) {
-    if (!ztime::has_embedded_zone("Asia/Tokyo")) GTEST_SKIP() << "Asia/Tokyo not embedded";
+    if (!ztime::embedded_zone_exists("Asia/Tokyo")) GTEST_SKIP() << "Asia/Tokyo not embedded";
     char* const published[2] = {ztime::tzname[0], ztime::tzname[1]};
     const ztime::time_t july_2025 = 1751371200;  // 2025-07-01 12:00:00 UTC
     struct row {
@@ -123,7 +123,7 @@ TEST(EmbeddedLookup, VersionIsTheDirectorysRelease) {
     if (data && std::getline(data, line) && line.rfind("# version ", 0) == 0) {
         expected = line.substr(10);
     }
-    EXPECT_EQ(ztime::embedded_zones_version(), expected);
+    EXPECT_EQ(ztime::embedded_zone_version(), expected);
 }
 
 }  // namespace

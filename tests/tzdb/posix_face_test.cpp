@@ -36,7 +36,8 @@ void record_event(const ztime::zone_event& event) {
 class EmbeddedPosixFace : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ztime::has_embedded_zone("Europe/Paris") || !ztime::has_embedded_zone("Asia/Tokyo")) {
+        if (!ztime::embedded_zone_exists("Europe/Paris") ||
+            !ztime::embedded_zone_exists("Asia/Tokyo")) {
             GTEST_SKIP() << "Europe/Paris and Asia/Tokyo not embedded";
         }
         // An empty zone directory: no relative name has a file.
@@ -144,7 +145,7 @@ TEST_F(EmbeddedPosixFace, TheCallSelectsTheZoneAgain) {
 // A TZ string without rules takes "posixrules" from the table when the zone
 // directory has none, before the built-in copy.
 TEST_F(EmbeddedPosixFace, PosixrulesComesFromTheTable) {
-    if (!ztime::has_embedded_zone("posixrules")) GTEST_SKIP() << "no posixrules in the table";
+    if (!ztime::embedded_zone_exists("posixrules")) GTEST_SKIP() << "no posixrules in the table";
     ztime::use_embedded_zones();
     // A rule-less daylight part that names no zone of the table takes its
     // dates from "posixrules" ("EST5EDT" itself is a zone of the table).

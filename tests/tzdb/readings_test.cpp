@@ -92,7 +92,7 @@ TEST(EmbeddedReadings, EveryZoneReadsAsItsFile) {
 // Without the footer, as "posixrules" is read for a TZ string, the rule
 // set is the file's too.
 TEST(EmbeddedReadings, PosixrulesWithoutFooterIsTheFilesRuleSet) {
-    if (!ztime::has_embedded_zone("posixrules")) GTEST_SKIP() << "no posixrules in the table";
+    if (!ztime::embedded_zone_exists("posixrules")) GTEST_SKIP() << "no posixrules in the table";
     std::string path = std::string(ZTIME_TZDB_DIR) + "/posixrules";
     static ztime::zone_rules from_file;
     static ztime::zone_rules from_table;

@@ -52,16 +52,16 @@ TEST(EmbeddedAnswers, StringViewNames) {
     const std::string name = ztime::embedded_zone_name(0);
     const std::string padded = name + "/trailing";
     ztime::zone zone;
-    EXPECT_EQ(ztime::has_embedded_zone(std::string_view(padded.data(), name.size())), 1);
+    EXPECT_EQ(ztime::embedded_zone_exists(std::string_view(padded.data(), name.size())), 1);
     EXPECT_EQ(ztime::load_embedded_zone(zone, std::string_view(padded.data(), name.size())).status,
               ztime::zone_status::ok);
     EXPECT_EQ(std::string(zone.name()), name);
-    EXPECT_EQ(ztime::has_embedded_zone(std::string_view(padded)), 0);
-    EXPECT_EQ(ztime::has_embedded_zone(std::string(name + '\0', name.size() + 1)), 0);
+    EXPECT_EQ(ztime::embedded_zone_exists(std::string_view(padded)), 0);
+    EXPECT_EQ(ztime::embedded_zone_exists(std::string(name + '\0', name.size() + 1)), 0);
     EXPECT_EQ(ztime::load_embedded_zone(zone, std::string(400, 'x')).status,
               ztime::zone_status::not_found);
     EXPECT_STREQ(zone.name(), "UTC");
-    EXPECT_EQ(ztime::has_embedded_zone(std::string_view()), 0);
+    EXPECT_EQ(ztime::embedded_zone_exists(std::string_view()), 0);
 }
 
 }  // namespace

@@ -79,11 +79,11 @@ TEST(CivilLookup, AGapAFoldAndTheChoices) {
         const bool gap = r.kind == civil_kind::skipped;
         const std::int64_t earlier = gap ? r.post : r.pre;
         const std::int64_t later = gap ? r.pre : r.post;
-        EXPECT_EQ(r.zone.to_instant(r.reading, civil_choice::compatible),
+        EXPECT_EQ(r.zone.choose_instant(r.reading, civil_choice::compatible),
                   ztime::time_t(gap ? later : earlier));
-        EXPECT_EQ(r.zone.to_instant(r.reading, civil_choice::earlier), ztime::time_t(earlier));
-        EXPECT_EQ(r.zone.to_instant(r.reading, civil_choice::later), ztime::time_t(later));
-        EXPECT_EQ(r.zone.to_instant(r.reading, civil_choice::reject).has_value(),
+        EXPECT_EQ(r.zone.choose_instant(r.reading, civil_choice::earlier), ztime::time_t(earlier));
+        EXPECT_EQ(r.zone.choose_instant(r.reading, civil_choice::later), ztime::time_t(later));
+        EXPECT_EQ(r.zone.choose_instant(r.reading, civil_choice::reject).has_value(),
                   r.kind == civil_kind::unique);
     }
     // The abbreviations on either side live in the zone value.
@@ -123,7 +123,7 @@ TEST(CivilLookup, FieldsAreCarriedByCalendarArithmetic) {
     ztime::tm record = fields(2024, 3, 31, 0, 0, 10800);
     record.tm_isdst = -1;
     EXPECT_EQ(paris.lookup(record).kind, civil_kind::unique);
-    EXPECT_EQ(paris.to_instant(record, civil_choice::reject), ztime::time_t(1711846800));
+    EXPECT_EQ(paris.choose_instant(record, civil_choice::reject), ztime::time_t(1711846800));
 }
 
 TEST(CivilLookup, HostileFieldsGiveAnAnswerOutsideTheRange) {
@@ -145,14 +145,15 @@ TEST(CivilLookup, HostileFieldsGiveAnAnswerOutsideTheRange) {
         SCOPED_TRACE(reading.tm_year);
         for (civil_choice choice : {civil_choice::compatible, civil_choice::earlier,
                                     civil_choice::later, civil_choice::reject}) {
-            EXPECT_FALSE(paris.to_instant(reading, choice).has_value());
+            EXPECT_FALSE(paris.choose_instant(reading, choice).has_value());
         }
     }
     // The last second of the range reads back.
     ztime::zone utc;
-    EXPECT_EQ(utc.to_instant(fields(2106, 2, 7, 6, 28, 15), civil_choice::reject),
+    EXPECT_EQ(utc.choose_instant(fields(2106, 2, 7, 6, 28, 15), civil_choice::reject),
               ztime::FAILURE_INSTANT);
-    EXPECT_EQ(utc.to_instant(fields(1970, 1, 1, 0, 0, 0), civil_choice::reject), ztime::time_t(0));
+    EXPECT_EQ(utc.choose_instant(fields(1970, 1, 1, 0, 0, 0), civil_choice::reject),
+              ztime::time_t(0));
 }
 
 // A version-2 file with a transition before 1970, which the reader moves
@@ -189,7 +190,7 @@ TEST(Transitions, NoneAtTheMovedStartNorWhereNothingChanges) {
     ztime::civil_lookup start = moved.lookup(fields(1970, 1, 1, 0, 30));
     EXPECT_EQ(start.kind, civil_kind::unique);
     EXPECT_EQ(start.pre, -1800);
-    EXPECT_FALSE(moved.to_instant(fields(1970, 1, 1, 0, 30), civil_choice::compatible));
+    EXPECT_FALSE(moved.choose_instant(fields(1970, 1, 1, 0, 30), civil_choice::compatible));
 
     // A version-1 file's entry at instant 0 is a change from the type
     // before it.
@@ -324,7 +325,7 @@ TEST(CivilLookup, AChoiceOutsideTheEnumerationChoosesNothing) {
     ztime::zone zone;
     ASSERT_EQ(zone.load_tz_string("CET-1CEST,M3.5.0,M10.5.0/3").status, ztime::zone_status::ok);
     for (int bad : {-1, 4, 99}) {
-        EXPECT_FALSE(zone.to_instant(fields(2024, 7, 1, 12, 0), civil_choice(bad))) << bad;
+        EXPECT_FALSE(zone.choose_instant(fields(2024, 7, 1, 12, 0), civil_choice(bad))) << bad;
     }
 }
 

@@ -288,7 +288,7 @@ TEST(NoAllocation, ZoneValuesAnswers) {
     ztime::describe(zone.load_file("Nowhere/Zone", "/no/such/directory"), text, sizeof text);
     zone.load_tz_string(std::string_view("CET-1CEST,M3.5.0,M10.5.0/3"));
     zone.load(name, std::string_view(ZTIME_SOURCE_DIR "/zoneinfo"));
-    std::optional<ztime::time_t> instant = zone.to_instant(reading, ztime::civil_choice::later);
+    std::optional<ztime::time_t> instant = zone.choose_instant(reading, ztime::civil_choice::later);
     ztime::civil_lookup found = zone.lookup(reading);
     std::optional<ztime::zone_transition> next = zone.next_transition(1700000000);
     std::optional<ztime::zone_transition> previous = zone.previous_transition(1700000000);

@@ -139,6 +139,6 @@ int main(int argc, char** argv) {
         "table check: %d names (tzdata %s), %ld readings as their files "
         "read them, "
         "digest %016llx\n",
-        count, ztime::embedded_zones_version(), readings, static_cast<unsigned long long>(digest));
+        count, ztime::embedded_zone_version(), readings, static_cast<unsigned long long>(digest));
     return 0;
 }
