@@ -10,13 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/processor.h"
 #include "zone/transition_index.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZTIME_BATCH_WHOLE_LANES 1
-#endif
 
 namespace ztime {
 
@@ -75,7 +72,7 @@ constexpr std::size_t BUCKETED_CALL = 2048;
 // BUCKET_RUN, whatever their count, which keeps the walk's branches
 // predictable: buckets must have BUCKET_RUN words past INDEX_BUCKETS. One
 // where the code's size counts for more (the builds without the lanes).
-#if ZTIME_BATCH_WHOLE_LANES
+#if ZTIME_VECTOR_CODE
 constexpr std::uint32_t BUCKET_RUN = 8;
 #else
 constexpr std::uint32_t BUCKET_RUN = 1;
@@ -145,34 +142,27 @@ struct block_words {
 
 // The readings of a block (count <= BATCH_BLOCK) from each instant and its
 // lifted offset, without leap seconds; type_words as find_block_types
-// gives them.
-void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets,
+// gives them. path, no wider than allowed_vector_path(), picks the loop:
+// the portable one, or the one compiled for eight (AVX2) or sixteen
+// (AVX-512) lanes; every path gives the same words. A call reads
+// allowed_vector_path() once and passes it to each block.
+void fields_of_block(vector_path path, const time_t* instants, const std::uint32_t* lifted_offsets,
                      const std::uint32_t* type_words, std::size_t count, block_words* words);
-
-// fields_of_block's loop without the run-time choice of vector lanes: the
-// tests hold the two to the same answers.
-void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
-                     const std::uint32_t* type_words, std::size_t count, block_words* words);
-
-// The loop compiled for eight (AVX2) or sixteen (AVX-512) lanes, for the
-// tests: false, writing nothing, when this build or machine has no such
-// lanes.
-bool fields_with_lanes(int lanes, const time_t* instants, const std::uint32_t* lifted_offsets,
-                       const std::uint32_t* type_words, std::size_t count, block_words* words);
 
 // The block's first count readings into results.
 void store_fields(const block_words& words, std::size_t count, local_fields* results);
 
-// The block's readings of a whole call: the type pass, then the calendar.
-void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
-                    block_words* words);
+// The block's readings of a whole call: the type pass, then the calendar
+// by path's loop.
+void words_of_block(const type_lookup& lookup, vector_path path, const time_t* instants,
+                    std::size_t count, block_words* words);
 
-#if ZTIME_BATCH_WHOLE_LANES
-// Sixteen instants at a time in AVX-512 registers (batch/batch_lanes.cpp):
+#if ZTIME_VECTOR_CODE
+// Sixteen instants at a time in AVX-512 registers (batch/batch_lanes_avx512.cpp):
 // the type, the calendar and the stores of a group without a pass through
-// memory between them. For rule sets whose index is in force, with at most
-// LANE_TYPES types, each offset within two days of UTC; the same readings
-// as the block passes.
+// memory between them. Only where allowed_vector_path() is avx512, for rule
+// sets whose index is in force, with at most LANE_TYPES types, each offset
+// within two days of UTC; the same readings as the block passes.
 constexpr std::size_t LANE_COUNT = 16;
 constexpr int LANE_TYPES = 32;
 
@@ -195,9 +185,6 @@ constexpr std::uint32_t LANE_WITHIN_BUCKET = (1u << INDEX_BUCKET_BITS) - 1;
 
 // Fills the lanes' bucket words of rules, whose index is in force.
 void prepare_lane_buckets(const zone_rules& rules, lane_tables* tables);
-
-// This machine runs the lanes.
-bool lanes_available();
 
 // False when rules do not fit the lanes; names (each type's abbreviation,
 // null for the compact form) go into the records' tails.

@@ -13,7 +13,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "zone/calendar.h"
+#include "batch/block_loops.h"
+#include "platform/processor.h"
 #include "zone/local_reading.h"
 #include "zone/transition_index.h"
 #include "zone/zone_rules.h"
@@ -31,11 +32,6 @@ static_assert(offsetof(local_fields, yday) == 8 && offsetof(local_fields, utc_of
 
 namespace {
 
-constexpr std::uint32_t SECONDS_PER_DAY = 86400;
-// The day count of the calendar pass: days from 1970 plus the calendar's
-// shift, less the lift's days, which the lifted offset brings back.
-constexpr std::uint32_t DAY_BASE = std::uint32_t(calendar::SMALL_SHIFT_DAYS) - 24856u;
-
 std::uint32_t lifted_offset_of(const zone_rules& rules, int type_index) {
     return std::uint32_t(rules.types[type_index].utc_offset) + OFFSET_LIFT;
 }
@@ -44,84 +40,14 @@ std::uint32_t type_word_of(const zone_rules& rules, int type_index) {
     return std::uint32_t(type_index) << 16 | std::uint32_t(rules.types[type_index].is_dst) << 24;
 }
 
-// The calendar of one reading from an instant and its lifted offset, as
-// split_instant makes it for a rule set without leap records; calendar.h's
-// civil_from_small_days in 32-bit lanes. Inlined into each target's loop.
-__attribute__((always_inline)) inline void fields_of_one(std::uint32_t instant,
-                                                         std::uint32_t lifted_offset,
-                                                         std::uint32_t type_word,
-                                                         block_words* words, std::size_t i) {
-    std::uint32_t instant_days = instant / SECONDS_PER_DAY;
-    std::uint32_t instant_second = instant - instant_days * SECONDS_PER_DAY;
-    std::uint32_t offset_days = lifted_offset / SECONDS_PER_DAY;
-    std::uint32_t offset_second = lifted_offset - offset_days * SECONDS_PER_DAY;
-    std::uint32_t second_of_day = instant_second + offset_second;
-    std::uint32_t carry = second_of_day >= SECONDS_PER_DAY ? 1 : 0;
-    second_of_day -= carry * SECONDS_PER_DAY;
-    std::uint32_t n = instant_days + offset_days + carry + DAY_BASE;
-
-    std::uint32_t n1 = 4 * n + 3;
-    std::uint32_t century = n1 / 146097;
-    std::uint32_t day_of_century = (n1 - century * 146097) / 4;
-    std::uint32_t n2 = 4 * day_of_century + 3;
-    std::uint64_t p2 = std::uint64_t(2939745) * n2;
-    std::uint32_t year_of_century = std::uint32_t(p2 >> 32);
-    std::uint32_t day_of_year = std::uint32_t(p2) / 2939745 / 4;
-    std::uint32_t leap_test = year_of_century != 0 ? year_of_century : century;
-    std::uint32_t is_leap = (leap_test & 3) == 0 ? 1 : 0;
-    std::uint32_t march_year = 100 * century + year_of_century - 400 * calendar::SMALL_SHIFT_CYCLES;
-
-    std::uint32_t n3 = 2141 * day_of_year + 197913;
-    std::uint32_t month = n3 >> 16;
-    // x / 2141 for x below 2^16, and below x / 3600 for x below 86400 and
-    // x / 60 for x below 3600, as one 32-bit product and a shift each
-    // (checked over every x): the lanes have no 32-bit high product.
-    std::uint32_t mday = ((n3 & 0xffff) * 31345) >> 26;
-    mday += 1;
-    std::uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
-    std::uint32_t year = march_year + january_or_february;
-    // Month 1-12: March to December are 3-12, January and February 13-14.
-    month -= january_or_february * 12;
-    std::uint32_t yday = january_or_february != 0 ? day_of_year - 306 : day_of_year + 59 + is_leap;
-    std::uint32_t wday = (n + 3) % 7;
-
-    std::uint32_t hour = (second_of_day * 37283) >> 27;
-    std::uint32_t second_of_hour = second_of_day - hour * 3600;
-    std::uint32_t minute = (second_of_hour * 2185) >> 17;
-    std::uint32_t second = second_of_hour - minute * 60;
-
-    words->word[0][i] = (year & 0xffff) | month << 16 | mday << 24;
-    words->word[1][i] = hour | minute << 8 | second << 16 | wday << 24;
-    words->word[2][i] = yday | type_word;
-    words->word[3][i] = lifted_offset - OFFSET_LIFT;
-}
-
-__attribute__((always_inline)) inline void fields_loop(const time_t* instants,
-                                                       const std::uint32_t* lifted_offsets,
-                                                       const std::uint32_t* type_words,
-                                                       std::size_t count, block_words* words) {
-    for (std::size_t i = 0; i < count; ++i) {
-        fields_of_one(instants[i], lifted_offsets[i], type_words[i], words, i);
-    }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZTIME_BATCH_AVX2 1
-// Sixteen lanes where the machine has them: half the instructions.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void fields_avx512(
-    const time_t* instants, const std::uint32_t* lifted_offsets, const std::uint32_t* type_words,
-    std::size_t count, block_words* words) {
+// The portable loop out of line: the dispatch before it then stays a few
+// instructions a block, with nothing to save for a loop it does not run.
+__attribute__((noinline)) void fields_portable(const time_t* instants,
+                                               const std::uint32_t* lifted_offsets,
+                                               const std::uint32_t* type_words, std::size_t count,
+                                               block_words* words) {
     fields_loop(instants, lifted_offsets, type_words, count, words);
 }
-
-// The same loop with eight lanes; chosen at run time, same answers.
-__attribute__((target("avx2"))) void fields_avx2(const time_t* instants,
-                                                 const std::uint32_t* lifted_offsets,
-                                                 const std::uint32_t* type_words, std::size_t count,
-                                                 block_words* words) {
-    fields_loop(instants, lifted_offsets, type_words, count, words);
-}
-#endif
 
 // The reading of one instant as to_local makes it, in the compact form; 1
 // when its year does not fit. For leap records and the widest offsets.
@@ -247,51 +173,29 @@ void find_block_types(const type_lookup& lookup, const time_t* instants, std::si
     }
 }
 
-void words_of_block(const type_lookup& lookup, const time_t* instants, std::size_t count,
-                    block_words* words) {
+void words_of_block(const type_lookup& lookup, vector_path path, const time_t* instants,
+                    std::size_t count, block_words* words) {
     std::uint32_t lifted_offsets[BATCH_BLOCK];
     std::uint32_t type_words[BATCH_BLOCK];
     find_block_types(lookup, instants, count, lifted_offsets, type_words);
-    fields_of_block(instants, lifted_offsets, type_words, count, words);
+    fields_of_block(path, instants, lifted_offsets, type_words, count, words);
 }
 
-void fields_of_block(const time_t* instants, const std::uint32_t* lifted_offsets,
+void fields_of_block(vector_path path, const time_t* instants, const std::uint32_t* lifted_offsets,
                      const std::uint32_t* type_words, std::size_t count, block_words* words) {
-#if ZTIME_BATCH_AVX2
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq")) {
+#if ZTIME_VECTOR_CODE
+    if (path == vector_path::avx512) {
         fields_avx512(instants, lifted_offsets, type_words, count, words);
         return;
     }
-    if (__builtin_cpu_supports("avx2")) {
+    if (path == vector_path::avx2) {
         fields_avx2(instants, lifted_offsets, type_words, count, words);
         return;
-    }
-#endif
-    fields_portable(instants, lifted_offsets, type_words, count, words);
-}
-
-void fields_portable(const time_t* instants, const std::uint32_t* lifted_offsets,
-                     const std::uint32_t* type_words, std::size_t count, block_words* words) {
-    fields_loop(instants, lifted_offsets, type_words, count, words);
-}
-
-bool fields_with_lanes(int lanes, const time_t* instants, const std::uint32_t* lifted_offsets,
-                       const std::uint32_t* type_words, std::size_t count, block_words* words) {
-#if ZTIME_BATCH_AVX2
-    if (lanes == 8 && __builtin_cpu_supports("avx2")) {
-        fields_avx2(instants, lifted_offsets, type_words, count, words);
-        return true;
-    }
-    if (lanes == 16 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq")) {
-        fields_avx512(instants, lifted_offsets, type_words, count, words);
-        return true;
     }
 #else
-    (void)lanes, (void)instants, (void)lifted_offsets, (void)type_words, (void)count, (void)words;
+    (void)path;
 #endif
-    return false;
+    fields_portable(instants, lifted_offsets, type_words, count, words);
 }
 
 void store_fields(const block_words& words, std::size_t count, local_fields* results) {
@@ -335,22 +239,22 @@ void store_fields(const block_words& words, std::size_t count, local_fields* res
 
 namespace {
 
-void fields_by_blocks(const type_lookup& lookup, const time_t* instants, std::size_t count,
-                      local_fields* results) {
+void fields_by_blocks(const type_lookup& lookup, vector_path path, const time_t* instants,
+                      std::size_t count, local_fields* results) {
     block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        words_of_block(lookup, instants + done, block, &words);
+        words_of_block(lookup, path, instants + done, block, &words);
         store_fields(words, block, results + done);
     }
 }
 
-void records_by_blocks(const type_lookup& lookup, const char* const* names, const time_t* instants,
-                       std::size_t count, tm* results) {
+void records_by_blocks(const type_lookup& lookup, vector_path path, const char* const* names,
+                       const time_t* instants, std::size_t count, tm* results) {
     block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        words_of_block(lookup, instants + done, block, &words);
+        words_of_block(lookup, path, instants + done, block, &words);
         tm* out = results + done;
         for (std::size_t i = 0; i < block; ++i) {
             const std::uint32_t w0 = words.word[0][i];
@@ -372,7 +276,7 @@ void records_by_blocks(const type_lookup& lookup, const char* const* names, cons
     }
 }
 
-#if ZTIME_BATCH_WHOLE_LANES
+#if ZTIME_VECTOR_CODE
 // Past this many bytes of results the lanes' stores bypass the caches:
 // the records would not stay in them, and a line written whole need not
 // be read first.
@@ -408,10 +312,10 @@ lane_split split_for_lanes(const void* results, std::size_t size, std::size_t co
 // lanes(instants, groups, results, streamed). False, with nothing written,
 // when the lanes do not take the call.
 template <class Result, class Blocks, class Lanes>
-bool through_lanes(const zone_rules& rules, const char* const* names, const time_t* instants,
-                   std::size_t count, Result* results, type_lookup* lookup, lane_tables* tables,
-                   Blocks blocks, Lanes lanes) {
-    if (count < 2 * LANE_COUNT || !lanes_available() ||
+bool through_lanes(const zone_rules& rules, vector_path path, const char* const* names,
+                   const time_t* instants, std::size_t count, Result* results, type_lookup* lookup,
+                   lane_tables* tables, Blocks blocks, Lanes lanes) {
+    if (count < 2 * LANE_COUNT || path != vector_path::avx512 ||
         !prepare_lane_tables(rules, names, tables)) {
         return false;
     }
@@ -437,22 +341,24 @@ std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std
         }
         return refused;
     }
+    const vector_path path = allowed_vector_path();
     type_lookup lookup;
-#if ZTIME_BATCH_WHOLE_LANES
+#if ZTIME_VECTOR_CODE
     lane_tables tables;
     const auto blocks = [&](const time_t* some, std::size_t n, local_fields* out) {
-        fields_by_blocks(lookup, some, n, out);
+        fields_by_blocks(lookup, path, some, n, out);
     };
     const auto lanes = [&](const time_t* some, std::size_t groups, local_fields* out,
                            bool streamed) {
         fields_by_lanes(lookup, &tables, some, groups, out, streamed);
     };
-    if (through_lanes(rules, nullptr, instants, count, results, &lookup, &tables, blocks, lanes)) {
+    if (through_lanes(rules, path, nullptr, instants, count, results, &lookup, &tables, blocks,
+                      lanes)) {
         return 0;
     }
 #endif
     prepare_type_lookup(rules, count, &lookup);
-    fields_by_blocks(lookup, instants, count, results);
+    fields_by_blocks(lookup, path, instants, count, results);
     return 0;
 }
 
@@ -470,21 +376,23 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
     for (int t = 0; t < rules.type_count; ++t) {
         names[t] = rules.abbrevs + rules.types[t].abbrev_index;
     }
+    const vector_path path = allowed_vector_path();
     type_lookup lookup;
-#if ZTIME_BATCH_WHOLE_LANES
+#if ZTIME_VECTOR_CODE
     lane_tables tables;
     const auto blocks = [&](const time_t* some, std::size_t n, tm* out) {
-        records_by_blocks(lookup, names, some, n, out);
+        records_by_blocks(lookup, path, names, some, n, out);
     };
     const auto lanes = [&](const time_t* some, std::size_t groups, tm* out, bool streamed) {
         records_by_lanes(lookup, &tables, some, groups, out, streamed);
     };
-    if (through_lanes(rules, names, instants, count, results, &lookup, &tables, blocks, lanes)) {
+    if (through_lanes(rules, path, names, instants, count, results, &lookup, &tables, blocks,
+                      lanes)) {
         return 0;
     }
 #endif
     prepare_type_lookup(rules, count, &lookup);
-    records_by_blocks(lookup, names, instants, count, results);
+    records_by_blocks(lookup, path, names, instants, count, results);
     return 0;
 }
 

@@ -17,8 +17,10 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/block_loops.h"
 #include "format/format.h"
 #include "mktime/mktime.h"
+#include "platform/processor.h"
 
 namespace ztime {
 
@@ -27,21 +29,6 @@ namespace {
 // The template's longest text, its NUL included; and the most digit places.
 constexpr std::size_t TEMPLATE_SIZE = 64;
 constexpr int MAX_PLACES = 24;
-
-// What a digit place shows: two digits of a value (a single digit for
-// yday_hundreds).
-enum class place_value : unsigned char {
-    century,  // %Y's first two
-    year_in_century,
-    month,
-    mday,
-    mday_blank,  // %e: a space for the tens of 1-9
-    hour,
-    minute,
-    second,
-    yday_hundreds,  // %j's first digit
-    yday_rest,      // %j's last two
-};
 
 struct digit_place {
     place_value value;
@@ -141,101 +128,29 @@ inline void copy_exact(char* destination, const char* source, std::size_t n) {
     std::memcpy(destination + n - 8, source + n - 8, 8);
 }
 
-// Two characters as the 16-bit word whose bytes in memory are first, then
-// second.
-inline std::uint16_t pair_of(std::uint32_t first, std::uint32_t second) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return std::uint16_t(first << 8 | second);
-#else
-    return std::uint16_t(first | second << 8);
-#endif
-}
-
-// The two digits of x below 100: x / 10 as (x * 103) >> 10, exact there.
-inline std::uint16_t digit_word(std::uint32_t x) {
-    const std::uint32_t tens = (x * 103) >> 10;
-    return pair_of('0' + tens, '0' + (x - tens * 10));
-}
-
-__attribute__((always_inline)) inline void digits_loop(const block_words& words, std::size_t count,
-                                                       block_digits* digits) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t w0 = words.word[0][i];
-        const std::uint32_t w1 = words.word[1][i];
-        const std::uint32_t year = w0 & 0xffff;
-        const std::uint32_t mday = w0 >> 24;
-        const std::uint32_t yday = (words.word[2][i] & 0xffff) + 1;
-        // year / 100 below 43699 and yday / 100 below 1024, as products.
-        const std::uint32_t century = (year * 5243) >> 19;
-        const std::uint32_t yday_hundreds = (yday * 41) >> 12;
-        std::uint16_t* pair = &digits->pair[0][i];
-        pair[int(place_value::century) * BATCH_BLOCK] = digit_word(century);
-        pair[int(place_value::year_in_century) * BATCH_BLOCK] = digit_word(year - century * 100);
-        pair[int(place_value::month) * BATCH_BLOCK] = digit_word(w0 >> 16 & 0xff);
-        pair[int(place_value::mday) * BATCH_BLOCK] = digit_word(mday);
-        pair[int(place_value::mday_blank) * BATCH_BLOCK] =
-            mday < 10 ? pair_of(' ', '0' + mday) : digit_word(mday);
-        pair[int(place_value::hour) * BATCH_BLOCK] = digit_word(w1 & 0xff);
-        pair[int(place_value::minute) * BATCH_BLOCK] = digit_word(w1 >> 8 & 0xff);
-        pair[int(place_value::second) * BATCH_BLOCK] = digit_word(w1 >> 16 & 0xff);
-        pair[int(place_value::yday_hundreds) * BATCH_BLOCK] = pair_of('0' + yday_hundreds, '0');
-        pair[int(place_value::yday_rest) * BATCH_BLOCK] = digit_word(yday - yday_hundreds * 100);
-    }
-}
-
-void digits_portable(const block_words& words, std::size_t count, block_digits* digits) {
+// Out of line, as fields_portable is: the dispatch stays a few instructions.
+__attribute__((noinline)) void digits_portable(const block_words& words, std::size_t count,
+                                               block_digits* digits) {
     digits_loop(words, count, digits);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZTIME_DIGITS_LANES 1
-// The same loop with the lanes the calendar pass uses; same answers.
-__attribute__((target("avx2"))) void digits_avx2(const block_words& words, std::size_t count,
-                                                 block_digits* digits) {
-    digits_loop(words, count, digits);
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void digits_avx512(
-    const block_words& words, std::size_t count, block_digits* digits) {
-    digits_loop(words, count, digits);
-}
-#endif
-
-void digits_of_block(const block_words& words, std::size_t count, block_digits* digits) {
-#if ZTIME_DIGITS_LANES
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq")) {
-        digits_avx512(words, count, digits);
-        return;
-    }
-    if (__builtin_cpu_supports("avx2")) {
-        digits_avx2(words, count, digits);
-        return;
-    }
-#endif
-    digits_portable(words, count, digits);
 }
 
 }  // namespace
 
-bool digits_with_lanes(int lanes, const block_words& words, std::size_t count,
-                       block_digits* digits) {
-    if (lanes == 0) {
-        digits_portable(words, count, digits);
-        return true;
-    }
-#if ZTIME_DIGITS_LANES
-    if (lanes == 8 && __builtin_cpu_supports("avx2")) {
-        digits_avx2(words, count, digits);
-        return true;
-    }
-    if (lanes == 16 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq")) {
+void digits_of_block(vector_path path, const block_words& words, std::size_t count,
+                     block_digits* digits) {
+#if ZTIME_VECTOR_CODE
+    if (path == vector_path::avx512) {
         digits_avx512(words, count, digits);
-        return true;
+        return;
     }
+    if (path == vector_path::avx2) {
+        digits_avx2(words, count, digits);
+        return;
+    }
+#else
+    (void)path;
 #endif
-    return false;
+    digits_portable(words, count, digits);
 }
 
 namespace {
@@ -274,6 +189,7 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
         fits_block_pass(rules) && compile_numeric(format, &plan) && plan.length + 1 <= stride;
     std::size_t failed = 0;
     if (numeric) {
+        const vector_path path = allowed_vector_path();
         type_lookup lookup;
         prepare_type_lookup(rules, count, &lookup);
         block_words words;
@@ -282,8 +198,8 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
         const std::size_t result = plan.length;
         for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
             std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-            words_of_block(lookup, instants + done, block, &words);
-            digits_of_block(words, block, &digits);
+            words_of_block(lookup, path, instants + done, block, &words);
+            digits_of_block(path, words, block, &digits);
             write_numeric(plan, digits, block, buffer + done * stride, stride);
             if (lengths != nullptr) {
                 for (std::size_t i = 0; i < block; ++i) lengths[done + i] = result;

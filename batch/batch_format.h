@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "batch/batch.h"
+#include "platform/processor.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
@@ -19,19 +20,34 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
                             std::size_t count, char* buffer, std::size_t stride,
                             std::size_t* lengths);
 
-// The two characters of each numeric place (ten kinds, from %Y's century
-// to %j's last two) for every reading of a block, as the 16-bit word a
-// store puts down: the digits pass makes them in one loop without a branch
-// or a table, which the compiler turns into vector instructions.
+// What a digit place shows: two digits of a value (a single digit for
+// yday_hundreds).
+enum class place_value : unsigned char {
+    century,  // %Y's first two
+    year_in_century,
+    month,
+    mday,
+    mday_blank,  // %e: a space for the tens of 1-9
+    hour,
+    minute,
+    second,
+    yday_hundreds,  // %j's first digit
+    yday_rest,      // %j's last two
+};
+
+// The two characters of each numeric place (by place_value) for every
+// reading of a block, as the 16-bit word a store puts down: the digits pass
+// makes them in one loop without a branch or a table, which the compiler
+// turns into vector instructions.
 struct block_digits {
     std::uint16_t pair[10][BATCH_BLOCK];
 };
 
-// The digits pass by the portable loop (lanes 0) or the one compiled for
-// eight (AVX2) or sixteen (AVX-512) lanes, for the tests; false, writing
-// nothing, when the build or the machine has no such lanes.
-bool digits_with_lanes(int lanes, const block_words& words, std::size_t count,
-                       block_digits* digits);
+// The digits pass of a block by the loop of path, which must be no wider
+// than allowed_vector_path(): the portable loop, or the one compiled for
+// eight (AVX2) or sixteen (AVX-512) lanes; every path gives the same pairs.
+void digits_of_block(vector_path path, const block_words& words, std::size_t count,
+                     block_digits* digits);
 
 }  // namespace ztime
 

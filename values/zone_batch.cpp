@@ -6,6 +6,7 @@
 #include "batch/batch_format.h"
 #include "values/zone_value.h"
 #include "batch/batch.h"
+#include "platform/processor.h"
 
 namespace ztime {
 
@@ -21,11 +22,12 @@ bool refused(std::size_t count, const void* input, const void* output) {
 }
 
 // UTC readings of a block as words: offset 0, type 0, no daylight saving.
-void utc_block_words(const time_t* instants, std::size_t count, block_words* words) {
+void utc_block_words(vector_path path, const time_t* instants, std::size_t count,
+                     block_words* words) {
     std::uint32_t lifted_offsets[BATCH_BLOCK];
     std::uint32_t type_words[BATCH_BLOCK] = {};
     for (std::size_t i = 0; i < count; ++i) lifted_offsets[i] = OFFSET_LIFT;
-    fields_of_block(instants, lifted_offsets, type_words, count, words);
+    fields_of_block(path, instants, lifted_offsets, type_words, count, words);
 }
 
 }  // namespace
@@ -44,11 +46,12 @@ std::size_t batch_to_local_fields(const zone& local_zone, const time_t* instants
 
 void batch_to_utc(const time_t* instants, std::size_t count, tm* results) {
     if (refused(count, instants, results)) return;
+    const vector_path path = allowed_vector_path();
     block_words words;
     local_fields fields[BATCH_BLOCK];
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        utc_block_words(instants + done, block, &words);
+        utc_block_words(path, instants + done, block, &words);
         store_fields(words, block, fields);
         for (std::size_t i = 0; i < block; ++i) {
             const local_fields& field = fields[i];
@@ -70,10 +73,11 @@ void batch_to_utc(const time_t* instants, std::size_t count, tm* results) {
 
 void batch_to_utc_fields(const time_t* instants, std::size_t count, local_fields* results) {
     if (refused(count, instants, results)) return;
+    const vector_path path = allowed_vector_path();
     block_words words;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-        utc_block_words(instants + done, block, &words);
+        utc_block_words(path, instants + done, block, &words);
         store_fields(words, block, results + done);
     }
 }

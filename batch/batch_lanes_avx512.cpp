@@ -1,11 +1,13 @@
 // Many instants to local readings sixteen at a time in AVX-512 registers:
 // the type, the calendar and the records of sixteen instants stay in
 // registers from the load of the instants to the stores of the records.
-// Built on x86-64 only; everywhere else, and on a machine without these
-// lanes, the block passes of batch_fields.cpp give the same readings.
+// Built where the build carries vector code (x86-64); everywhere else, and
+// where allowed_vector_path() is narrower, the block passes of
+// batch_fields.cpp give the same readings.
 #include "batch/batch.h"
+#include "platform/processor.h"
 
-#if ZTIME_BATCH_WHOLE_LANES
+#if ZTIME_VECTOR_CODE
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's intrinsics leave their "undefined" operands to themselves, which
@@ -19,8 +21,6 @@
 #include <cstring>
 
 #include "zone/transition_index.h"
-
-#define ZTIME_LANES __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 
 namespace ztime {
 
@@ -50,7 +50,7 @@ struct lane_readings {
 };
 
 // Hour, minute and second from the second of the day.
-ZTIME_LANES inline void clock_of_lanes(__m512i second_of_day, lane_readings* readings) {
+ZTIME_TARGET_AVX512 inline void clock_of_lanes(__m512i second_of_day, lane_readings* readings) {
     readings->hour =
         _mm512_srli_epi32(_mm512_mullo_epi32(second_of_day, _mm512_set1_epi32(37283)), 27);
     const __m512i second_of_hour = _mm512_sub_epi32(
@@ -67,8 +67,8 @@ ZTIME_LANES inline void clock_of_lanes(__m512i second_of_day, lane_readings* rea
 // take: local days from -2 to 49712, so that each small division is a
 // product of single floats whose error stays below half a step (checked
 // over every day of the range by the tests).
-ZTIME_LANES inline lane_readings readings_of_lanes(__m512i instants, __m512i offset_days,
-                                                   __m512i offset_seconds) {
+ZTIME_TARGET_AVX512 inline lane_readings readings_of_lanes(__m512i instants, __m512i offset_days,
+                                                           __m512i offset_seconds) {
     // instant / 86400 from the high half of a 64-bit product, even and odd
     // lanes apart (exact for every 32-bit instant).
     const __m512i day_magic = _mm512_set1_epi64(3257812231);
@@ -166,9 +166,10 @@ struct loaded_words {
     alignas(64) std::uint32_t words[LANE_COUNT];
 };
 
-ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_tables& tables,
-                                          const time_t* instants, __m512i instant_lanes,
-                                          bool another_group, loaded_words* ahead) {
+ZTIME_TARGET_AVX512 inline __m512i types_of_lanes(const type_lookup& lookup,
+                                                  const lane_tables& tables, const time_t* instants,
+                                                  __m512i instant_lanes, bool another_group,
+                                                  loaded_words* ahead) {
     if (!tables.bucketed) {
         std::uint32_t lifted_offsets[LANE_COUNT];
         std::uint32_t type_words[LANE_COUNT];
@@ -206,7 +207,7 @@ ZTIME_LANES inline __m512i types_of_lanes(const type_lookup& lookup, const lane_
 }
 
 // One word per lane from a table of 32 by type index.
-ZTIME_LANES inline __m512i by_type(const std::uint32_t* table, __m512i types) {
+ZTIME_TARGET_AVX512 inline __m512i by_type(const std::uint32_t* table, __m512i types) {
     return _mm512_permutex2var_epi32(_mm512_loadu_si512(table), types,
                                      _mm512_loadu_si512(table + 16));
 }
@@ -236,12 +237,12 @@ struct lane_state {
 // its bucket words once this many have missed, if enough instants remain.
 constexpr std::size_t MISSES_BEFORE_BUCKETS = 2;
 
-ZTIME_LANES inline bool all_within(__m512i instant_lanes, time_t first, time_t last) {
+ZTIME_TARGET_AVX512 inline bool all_within(__m512i instant_lanes, time_t first, time_t last) {
     return (_mm512_cmpge_epu32_mask(instant_lanes, _mm512_set1_epi32(int(first))) &
             _mm512_cmple_epu32_mask(instant_lanes, _mm512_set1_epi32(int(last)))) == 0xffff;
 }
 
-ZTIME_LANES inline std::uint32_t last_lane(__m512i lanes) {
+ZTIME_TARGET_AVX512 inline std::uint32_t last_lane(__m512i lanes) {
     return std::uint32_t(_mm_extract_epi32(_mm512_extracti32x4_epi32(lanes, 3), 3));
 }
 
@@ -252,10 +253,10 @@ struct lane_group {
     bool shared;
 };
 
-ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* state,
-                                                                  const time_t* instants,
-                                                                  __m512i instant_lanes,
-                                                                  lane_group* group) {
+ZTIME_TARGET_AVX512 __attribute__((always_inline)) inline void read_group(lane_state* state,
+                                                                          const time_t* instants,
+                                                                          __m512i instant_lanes,
+                                                                          lane_group* group) {
     const lane_tables& tables = *state->tables;
     if (all_within(instant_lanes, state->day_first, state->day_last)) {
         // The day of the last group: only the clock moves.
@@ -309,8 +310,8 @@ ZTIME_LANES __attribute__((always_inline)) inline void read_group(lane_state* st
 }
 
 // Two records' last words, for two lanes' types, side by side.
-ZTIME_LANES inline __m512i tails_of(const lane_tables& tables, std::uint32_t first,
-                                    std::uint32_t second) {
+ZTIME_TARGET_AVX512 inline __m512i tails_of(const lane_tables& tables, std::uint32_t first,
+                                            std::uint32_t second) {
     const __m256i low =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.tail_of_type[first]));
     const __m256i high =
@@ -319,7 +320,7 @@ ZTIME_LANES inline __m512i tails_of(const lane_tables& tables, std::uint32_t fir
 }
 
 template <bool streamed>
-ZTIME_LANES inline void store_line(void* to, __m512i line) {
+ZTIME_TARGET_AVX512 inline void store_line(void* to, __m512i line) {
     if (streamed) {
         _mm512_stream_si512(static_cast<__m512i*>(to), line);
     } else {
@@ -349,9 +350,8 @@ struct record_store {
     static_assert(sizeof(tm) == 56 && offsetof(tm, tm_zone_name) == 40 &&
                       offsetof(tm, tm_utc_offset) == 48,
                   "a record is fourteen words: nine fields, a pad, the name, the offset, a pad");
-    ZTIME_LANES __attribute__((always_inline)) inline void operator()(const lane_tables& tables,
-                                                                      const lane_group& lanes,
-                                                                      char* out) const {
+    ZTIME_TARGET_AVX512 __attribute__((always_inline)) inline void operator()(
+        const lane_tables& tables, const lane_group& lanes, char* out) const {
         const lane_readings& readings = lanes.readings;
         const bool shared = lanes.shared;
         const __m512i types = lanes.types;
@@ -420,9 +420,8 @@ struct record_store {
 template <bool streamed>
 struct fields_store {
     static constexpr std::size_t GROUP_BYTES = 256;
-    ZTIME_LANES __attribute__((always_inline)) inline void operator()(const lane_tables& tables,
-                                                                      const lane_group& lanes,
-                                                                      char* out) const {
+    ZTIME_TARGET_AVX512 __attribute__((always_inline)) inline void operator()(
+        const lane_tables& tables, const lane_group& lanes, char* out) const {
         const lane_readings& readings = lanes.readings;
         __m512i offsets;
         __m512i type_words;
@@ -466,8 +465,8 @@ struct fields_store {
 
 // Every group of a call read in turn and stored.
 template <bool streamed, typename store_group>
-ZTIME_LANES void each_group(const type_lookup& lookup, lane_tables* tables, const time_t* instants,
-                            std::size_t groups, void* results) {
+ZTIME_TARGET_AVX512 void each_group(const type_lookup& lookup, lane_tables* tables,
+                                    const time_t* instants, std::size_t groups, void* results) {
     lane_state state;
     state.lookup = &lookup;
     state.tables = tables;
@@ -484,11 +483,6 @@ ZTIME_LANES void each_group(const type_lookup& lookup, lane_tables* tables, cons
 }
 
 }  // namespace
-
-bool lanes_available() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-}
 
 bool prepare_lane_tables(const zone_rules& rules, const char* const* names, lane_tables* tables) {
     if (!index_in_force(rules) || rules.type_count > LANE_TYPES) return false;
@@ -543,4 +537,4 @@ void fields_by_lanes(const type_lookup& lookup, lane_tables* tables, const time_
 
 }  // namespace ztime
 
-#endif  // ZTIME_BATCH_WHOLE_LANES
+#endif  // ZTIME_VECTOR_CODE
