@@ -128,7 +128,7 @@ batch_answers answers_of(const ztime::zone& zone, const std::vector<time_t>& ins
         const std::size_t length = std::min(call, readings_count - at);
         answers.results.push_back(
             ztime::batch_to_instant(zone, &readings[at], length, &answers.instants_back[at]));
-        answers.results.push_back(ztime::batch_to_instant(
+        answers.results.push_back(ztime::batch_choose_instant(
             zone, &readings[at], length, ztime::civil_choice::later, &answers.chosen_instants[at]));
     }
     return answers;
