@@ -9,11 +9,11 @@
 // as its file loads, field by field: the build fails rather than embed a
 // zone that would read differently. With --since YEAR after 1970 the table
 // is trimmed (generators/tzdb_since.h): each entry must read as its file
-// from 1 January of YEAR on, and as the type in force then before it. Links and identical zones share one
-// entry. The "posix" and "right" trees are left out: the first repeats the
-// main tree, the second repeats it with leap seconds (point ZONE_DIR at a
-// right/ tree to embed those instead). "localtime" is the host's own choice,
-// not a zone of the database.
+// from 1 January of YEAR on, and as the type in force then before it.
+// Links and identical zones share one entry. The "posix" and "right" trees
+// are left out: the first repeats the main tree, the second repeats it with
+// leap seconds (point ZONE_DIR at a right/ tree to embed those instead).
+// "localtime" is the host's own choice, not a zone of the database.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
