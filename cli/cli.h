@@ -33,6 +33,9 @@ enum class zone_dir_origin {
 // opened under it, so the embedded table answers every relative name.
 constexpr char EMBEDDED_ONLY_ZONE_DIR[] = "/dev/null";
 
+// What zones --posix writes (--format).
+enum class posix_format { tsv, json, c };
+
 struct invocation {
     const char* subcommand = nullptr;
     std::vector<const char*> arguments;  // positional, after the subcommand
@@ -42,6 +45,10 @@ struct invocation {
     int from_year = 0;
     int to_year = 0;
     bool strict = false;
+    bool posix = false;                      // zones --posix
+    posix_format posix_output = posix_format::tsv;
+    bool has_since = false;                  // --since, else the current year
+    int since_year = 0;
     zone_dir_origin zone_dir_from = zone_dir_origin::current_directory;
     const char* zone_dir_option = nullptr;  // as given to --zonedir
     bool embedded_zones = false;            // --tzdb embedded
@@ -160,6 +167,8 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones);
 int for_each_zone(const invocation& call, int (*run)(const invocation& call));
 
 int run_zones(const invocation& call);
+// zones --posix (zones_posix.cpp).
+int run_zones_posix(const invocation& call);
 int run_convert(const invocation& call);
 int run_mktime(const invocation& call);
 int run_format(const invocation& call);

@@ -27,6 +27,9 @@ constexpr char GENERAL_HELP[] =
     "  zone [--from YEAR] [--to YEAR] [ZONE...]\n"
     "                                        the selected zone and its transitions\n"
     "  zones                                 the zone names that can be given\n"
+    "  zones --posix [--format tsv|json|c] [--since YEAR]\n"
+    "                                        each zone's TZ string and the year it\n"
+    "                                        gives the zone's readings from\n"
     "  explain [VALUE]                       the road zone selection takes\n"
     "  help [SUBCOMMAND]                     this text, or the subcommand's\n"
     "\n"
@@ -104,11 +107,27 @@ constexpr char ZONE_HELP[] =
 
 constexpr char ZONES_HELP[] =
     "usage: ztime zones [--zonedir DIR] [--tzdb SOURCE]\n"
+    "       ztime zones --posix [--format tsv|json|c] [--since YEAR] [--zonedir DIR]\n"
     "\n"
     "The zone names that can be given, one a line in byte order: the files of the\n"
     "zone directory that are zone files (the posix/ and right/ trees, posixrules\n"
     "and localtime left out), or with --tzdb embedded the names of the embedded\n"
-    "table (and the directory's too when --zonedir is given).\n";
+    "table (and the directory's too when --zonedir is given).\n"
+    "\n"
+    "With --posix, for each zone file of the zone directory: its TZ string (the\n"
+    "file's footer) and the first year from which that string alone gives the\n"
+    "zone's readings through 2106, found by comparing the zone as its file loads\n"
+    "with the string as a TZ string at every transition of either and every hour\n"
+    "around them; \"never\" when no year does, or the file has no string. --since\n"
+    "YEAR (1970-2106, default the current year, UTC) is the year from which a device\n"
+    "needs right readings: a zone whose string is exact only later is marked wrong.\n"
+    "  --format tsv   (the default) one line a zone, four tab-separated columns:\n"
+    "                 name, TZ string, first exact year or never, exact or wrong\n"
+    "  --format json  {\"since\": YEAR, \"zones\": [{\"name\", \"tz\" (null without\n"
+    "                 one), \"exact_since\" (null for never), \"mark\"}, ...]}\n"
+    "  --format c     a C table of name and TZ string of the zones exact from YEAR,\n"
+    "                 to paste into firmware that sets TZ; the others are listed in\n"
+    "                 its comment.\n";
 
 constexpr char HELP_HELP[] =
     "usage: ztime help [SUBCOMMAND]\n"
@@ -190,6 +209,7 @@ struct command_line {
     bool embedded_zones = false;
     bool help = false;
     bool version = false;
+    bool has_posix_format = false;  // --format given
 };
 
 // Reads argv into line; returns STATUS_OK or the status of a complaint.
@@ -231,6 +251,10 @@ int read_command_line(int argc, char** argv, command_line* line) {
             line->call.strict = true;
             continue;
         }
+        if (std::strcmp(argument, "--posix") == 0) {
+            line->call.posix = true;
+            continue;
+        }
         // --name VALUE or --name=VALUE
         std::string name = argument;
         const char* value = nullptr;
@@ -240,7 +264,7 @@ int read_command_line(int argc, char** argv, command_line* line) {
             name.resize(equals);
         }
         if (name != "--tz" && name != "--zonedir" && name != "--tzdb" && name != "--from" &&
-            name != "--to") {
+            name != "--to" && name != "--format" && name != "--since") {
             return complain(subcommand_name, "unknown option '%s'", escaped(argument).c_str());
         }
         if (value == nullptr) {
@@ -259,6 +283,32 @@ int read_command_line(int argc, char** argv, command_line* line) {
                                 escaped(value).c_str());
             }
             line->embedded_zones = std::strcmp(value, "embedded") == 0;
+        } else if (name == "--format") {
+            const struct {
+                const char* name;
+                posix_format format;
+            } formats[] = {{"tsv", posix_format::tsv},
+                           {"json", posix_format::json},
+                           {"c", posix_format::c}};
+            bool known = false;
+            for (const auto& format : formats) {
+                if (std::strcmp(value, format.name) == 0) {
+                    line->call.posix_output = format.format;
+                    known = true;
+                }
+            }
+            if (!known) {
+                return complain(subcommand_name, "--format '%s': 'tsv', 'json' or 'c'",
+                                escaped(value).c_str());
+            }
+            line->has_posix_format = true;
+        } else if (name == "--since") {
+            int* year = &line->call.since_year;
+            if (!parse_int(value, year) || *year < 1970 || *year > 2106) {
+                return complain(subcommand_name, "--since '%s' is not a year from 1970 to 2106",
+                                escaped(value).c_str());
+            }
+            line->call.has_since = true;
         } else {
             bool from = name == "--from";
             int* year = from ? &line->call.from_year : &line->call.to_year;
@@ -288,6 +338,18 @@ int check_options(const command_line& line) {
     }
     if (line.call.strict && !chosen.checks_fallback) {
         return complain(chosen.name, "option --strict does not apply here");
+    }
+    const bool zones = chosen.run == run_zones;
+    if (line.call.posix && !zones) {
+        return complain(chosen.name, "option --posix does not apply here");
+    }
+    if (line.has_posix_format || line.call.has_since) {
+        const char* option = line.has_posix_format ? "--format" : "--since";
+        if (!zones) return complain(chosen.name, "option %s does not apply here", option);
+        if (!line.call.posix) return complain(chosen.name, "option %s goes with --posix", option);
+    }
+    if (line.call.posix && line.embedded_zones) {
+        return complain(chosen.name, "--posix compares zone files: --tzdb embedded does not apply");
     }
     return STATUS_OK;
 }

@@ -249,6 +249,7 @@ int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
 }
 
 int run_zones(const invocation& call) {
+    if (call.posix) return run_zones_posix(call);
     if (!call.arguments.empty()) {
         return complain(call.subcommand, "unexpected argument '%s'",
                         escaped(call.arguments[0]).c_str());

@@ -1,27 +1,32 @@
 // make_tzdb: compiles a zone directory into the embedded table's source.
 //
-//   make_tzdb ZONE_DIR OUTPUT.cpp [NAME...]
+//   make_tzdb [--since YEAR] ZONE_DIR OUTPUT.cpp [NAME...]
 //
 // Every TZif file under ZONE_DIR (or only the names given) is read as the
 // engine reads it (the first ZONE_READ_MAX bytes), decoded by the engine's
 // own decoder, and written in the compact form of tzdb_entry.h. Each entry
 // is loaded back through the loader's own code and compared with the zone
 // as its file loads, field by field: the build fails rather than embed a
-// zone that would read differently. Links and identical zones share one
-// entry. The "posix" and "right" trees are left out: the first repeats the
-// main tree, the second repeats it with leap seconds (point ZONE_DIR at a
-// right/ tree to embed those instead). "localtime" is the host's own choice,
-// not a zone of the database.
+// zone that would read differently. With --since YEAR after 1970 the table
+// is trimmed (generators/tzdb_since.h): each entry must read as its file
+// from 1 January of YEAR on, and as the type in force then before it.
+// Links and identical zones share one entry. The "posix" and "right" trees
+// are left out: the first repeats the main tree, the second repeats it with
+// leap seconds (point ZONE_DIR at a right/ tree to embed those instead).
+// "localtime" is the host's own choice, not a zone of the database.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "generators/tzdb_since.h"
 #include "reader/load_context.h"
 #include "reader/tz_rule.h"
 #include "reader/zone_directory.h"
@@ -381,19 +386,42 @@ bool entry_reads_as_file(const bytes& entry, const abbrev_pool& abbrevs, const t
     return true;
 }
 
+// A trimmed table's check: loads entry back as the loader does, with the
+// footer, and compares it from since on with the file as it loads
+// (merged); without the footer too, where the entry keeps that promise.
+bool entry_reads_since(const bytes& entry, const abbrev_pool& abbrevs, const text_pool& footers,
+                       const zone_rules& file, const zone_rules& merged,
+                       const ztime::trimmed_zone& how, ztime::time_t since) {
+    ztime::tzdb_pools pools{reinterpret_cast<const unsigned char*>(abbrevs.text.data()),
+                            footers.text.data()};
+    static zone_rules from_entry;
+    for (int want_footer = 1; want_footer >= 0; --want_footer) {
+        if (!want_footer && !how.reads_without_footer) break;
+        from_entry = zone_rules{};
+        ztime::zone_load_result result =
+            ztime::load_tzdb_entry(tool_context(), entry.data(), pools, &from_entry, want_footer);
+        if (result.reason != ztime::zone_reason::loaded ||
+            !ztime::reads_alike_since(from_entry, want_footer ? merged : file, since)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The fewest explicit transitions whose tail the footer's pair regenerates,
 // each tail transition taking one file type for standard and one for
-// daylight time. A candidate is kept only when the entry reads as the file.
+// daylight time. A candidate is kept only when the entry reads right.
 struct encoded_zone {
     bytes entry;
     int tail_count;
 };
 
+using entry_check = std::function<bool(const bytes& entry)>;
+
 encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result& decoded,
                          const footer_pair& pair,
                          const abbrev_reference& abbrev, std::size_t footer_reference,
-                         const abbrev_pool& abbrevs, const text_pool& footers, const bytes& image,
-                         bool* ok) {
+                         const entry_check& reads_right, bool* ok) {
     if (pair.present && rules.transition_count > 2) {
         std::vector<int> std_types =
             types_with(rules, -pair.std_offset, 0);
@@ -415,7 +443,7 @@ encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result&
             }
             tail_choice tail{explicit_count, first_tail, std_type, dst_type};
             bytes entry = encode_entry(rules, decoded, pair, tail, abbrev, footer_reference);
-            if (entry_reads_as_file(entry, abbrevs, footers, image)) {
+            if (reads_right(entry)) {
                 *ok = true;
                 return {entry, rules.transition_count - explicit_count};
             }
@@ -423,7 +451,7 @@ encoded_zone encode_zone(const zone_rules& rules, const ztime::zone_load_result&
     }
     tail_choice none{rules.transition_count};
     bytes entry = encode_entry(rules, decoded, pair, none, abbrev, footer_reference);
-    *ok = entry_reads_as_file(entry, abbrevs, footers, image);
+    *ok = reads_right(entry);
     return {entry, 0};
 }
 
@@ -446,17 +474,34 @@ void put_fixed(std::string* out, std::size_t value, int width) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: make_tzdb ZONE_DIR OUTPUT.cpp [NAME...]\n");
+    // --since 1970 is today's table: nothing before the range to leave out.
+    int since_year = 1970;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--since") == 0) {
+        char* end = nullptr;
+        long year = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || year < 1970 || year > 2106) {
+            std::fprintf(stderr, "make_tzdb: --since '%s': a year from 1970 to 2106\n", argv[2]);
+            return 2;
+        }
+        since_year = int(year);
+        first = 3;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr, "usage: make_tzdb [--since YEAR] ZONE_DIR OUTPUT.cpp [NAME...]\n");
         return 2;
     }
-    fs::path directory = argv[1];
+    const ztime::time_t since = ztime::year_start(since_year);
+    const char* directory_argument = argv[first];
+    const char* output = argv[first + 1];
+    fs::path directory = directory_argument;
     std::vector<zone_source> zones;
-    if (argc > 3) {
-        for (int k = 3; k < argc; ++k) {
+    if (argc > first + 2) {
+        for (int k = first + 2; k < argc; ++k) {
             zone_source zone{argv[k], {}};
             if (!read_image(directory / zone.name, &zone.image)) {
-                std::fprintf(stderr, "make_tzdb: %s: no zone file under %s\n", argv[k], argv[1]);
+                std::fprintf(stderr, "make_tzdb: %s: no zone file under %s\n", argv[k],
+                             directory_argument);
                 return 1;
             }
             zones.push_back(std::move(zone));
@@ -472,21 +517,39 @@ int main(int argc, char** argv) {
                             }),
                 zones.end());
     if (zones.empty()) {
-        std::fprintf(stderr, "make_tzdb: no zone files under %s\n", argv[1]);
+        std::fprintf(stderr, "make_tzdb: no zone files under %s\n", directory_argument);
         return 1;
     }
 
+    // The rule set an entry holds: the file's own before the footer step,
+    // or for a trimmed table what trim_since keeps of it; file_rules and
+    // merged hold the file's two loads for the trimmed check. Null for a
+    // file the decoder refuses.
+    static zone_rules file_rules;
+    static zone_rules merged;
+    static zone_rules kept;
+    ztime::trimmed_zone how{true, true};
+    auto rules_to_embed = [&](const zone_source& zone,
+                              ztime::zone_load_result* result) -> const zone_rules* {
+        file_rules = zone_rules{};
+        *result = ztime::decode_zone_image(tool_context(), zone.image.data(), zone.image.size(),
+                                           &file_rules, 0);
+        if (result->reason != ztime::zone_reason::loaded) return nullptr;
+        if (since == 0) return &file_rules;
+        merged = zone_rules{};
+        ztime::decode_zone_image(tool_context(), zone.image.data(), zone.image.size(), &merged, 1);
+        how = ztime::trim_since(file_rules, merged, since, &kept);
+        return &kept;
+    };
+
     // Every text first, for the pool that the entries point into.
-    static zone_rules rules;
     abbrev_pool abbrevs;
     {
         std::vector<std::string> texts;
         for (const zone_source& zone : zones) {
-            rules = zone_rules{};
-            if (ztime::decode_zone_image(tool_context(), zone.image.data(), zone.image.size(),
-                                         &rules, 0)
-                    .reason == ztime::zone_reason::loaded) {
-                texts.push_back(abbrev_pool::rest_of(rules));
+            ztime::zone_load_result result;
+            if (const zone_rules* embedded = rules_to_embed(zone, &result)) {
+                texts.push_back(abbrev_pool::rest_of(*embedded));
             }
         }
         abbrevs.build(std::move(texts));
@@ -499,10 +562,9 @@ int main(int argc, char** argv) {
     int refused = 0;
     int tails = 0;
     for (const zone_source& zone : zones) {
-        rules = zone_rules{};
-        ztime::zone_load_result result =
-            ztime::decode_zone_image(tool_context(), zone.image.data(), zone.image.size(), &rules, 0);
-        if (result.reason != ztime::zone_reason::loaded) {
+        ztime::zone_load_result result;
+        const zone_rules* embedded = rules_to_embed(zone, &result);
+        if (embedded == nullptr) {
             // The engine refuses this file, so the table leaves the name out:
             // a missing name and a refused file end the same way in tzset.
             std::fprintf(stderr, "make_tzdb: %s: refused by the decoder, left out\n",
@@ -510,6 +572,7 @@ int main(int argc, char** argv) {
             ++refused;
             continue;
         }
+        const zone_rules& rules = *embedded;
         const abbrev_reference abbrev(abbrevs, rules);
         const char* footer_text;
         std::size_t footer_length;
@@ -518,15 +581,20 @@ int main(int argc, char** argv) {
         if (ztime::find_zone_footer(zone.image.data(), zone.image.size(), &footer_text,
                                     &footer_length)) {
             std::string footer(footer_text, footer_length);
-            footer_reference = footers.add(footer) + 1;
+            if (how.keeps_footer) footer_reference = footers.add(footer) + 1;
             pair = pair_of_footer(footer);
         }
+        entry_check reads_right = [&](const bytes& entry) {
+            return since == 0 ? entry_reads_as_file(entry, abbrevs, footers, zone.image)
+                              : entry_reads_since(entry, abbrevs, footers, file_rules, merged,
+                                                  how, since);
+        };
         bool ok = false;
-        encoded_zone encoded = encode_zone(rules, result, pair, abbrev, footer_reference,
-                                           abbrevs, footers, zone.image, &ok);
+        encoded_zone encoded =
+            encode_zone(rules, result, pair, abbrev, footer_reference, reads_right, &ok);
         if (!ok) {
-            std::fprintf(stderr, "make_tzdb: %s: its entry does not read as its file\n",
-                         zone.name.c_str());
+            std::fprintf(stderr, "make_tzdb: %s: its entry does not read as its file%s\n",
+                         zone.name.c_str(), since == 0 ? "" : " from --since on");
             return 1;
         }
         auto found = entry_numbers.find(encoded.entry);
@@ -562,16 +630,21 @@ int main(int argc, char** argv) {
     }
 
     std::string version = data_version(directory);
-    std::FILE* out = std::fopen(argv[2], "w");
+    std::FILE* out = std::fopen(output, "w");
     if (out == nullptr) {
-        std::perror(argv[2]);
+        std::perror(output);
         return 1;
     }
+    std::fprintf(out, "// Generated by make_tzdb from %s: do not edit.\n", directory_argument);
+    if (since != 0) {
+        std::fprintf(out,
+                     "// Trimmed: each zone reads as its file from %d-01-01 00:00:00 UTC on, and "
+                     "as its type in force then before it.\n",
+                     since_year);
+    }
     std::fprintf(out,
-                 "// Generated by make_tzdb from %s: do not edit.\n"
                  "#include \"tzdb/tzdb_table.h\"\n\n"
-                 "namespace ztime::tzdb_table {\n\n",
-                 argv[1]);
+                 "namespace ztime::tzdb_table {\n\n");
     std::fprintf(out, "extern const char version[] = \"%s\";\n", version.c_str());
     std::fprintf(out, "extern const int name_count = %zu;\n", names.size());
     std::fprintf(out, "extern const int offset_bytes = %d;\n\n", offset_bytes);
@@ -585,16 +658,18 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, ";\n\n}  // namespace ztime::tzdb_table\n");
     if (std::fclose(out) != 0) {
-        std::perror(argv[2]);
+        std::perror(output);
         return 1;
     }
 
     std::size_t total = entries.size() + abbrevs.text.size() + footers.text.size() +
                         name_index.size() + name_text.size() + version.size() + 1;
-    std::printf("make_tzdb: tzdata %s, %zu names, %zu distinct zones (%d with a regenerated "
+    std::string trimmed = since == 0 ? "" : " from " + std::to_string(since_year) + " on";
+    std::printf("make_tzdb: tzdata %s%s, %zu names, %zu distinct zones (%d with a regenerated "
                 "tail), %d refused: %zu bytes of constant data (entries %zu, abbreviations %zu, "
                 "footers %zu, names %zu, index %zu)\n",
-                version.c_str(), names.size(), entry_offsets.size(), tails, refused, total,
+                version.c_str(), trimmed.c_str(), names.size(), entry_offsets.size(), tails,
+                refused, total,
                 entries.size(), abbrevs.text.size(), footers.text.size(), name_text.size(),
                 name_index.size());
     return 0;

@@ -8,6 +8,17 @@
 // ZTIME_TZDB_ZONES. A zone from the table reads exactly as the same zone
 // loaded from its file: the same records from 1970 to 2106, the footer's
 // rules included.
+//
+// A table built with ZTIME_TZDB_SINCE=YEAR (the default 1970 is the whole
+// range) keeps each zone from 1 January of YEAR, 00:00:00 UTC, on: from then
+// to 2106 it reads exactly as its file, and every earlier instant reads as
+// the zone's type in force at that moment (its offset, daylight flag and
+// abbreviation); the zone has no transition before it. mktime gives the
+// file's answers for readings two days or more after that moment, but for
+// one asked with a daylight flag the reading lacks, whose retry between
+// types weighs the years left out too. Read without its footer, as
+// "posixrules" is read for a TZ string without rules, a zone whose file
+// lists no change after that moment reads as with its footer.
 #ifndef ZTIME_TZDB_H
 #define ZTIME_TZDB_H
 

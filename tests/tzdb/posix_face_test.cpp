@@ -14,12 +14,18 @@
 #include "reader/load_context.h"
 #include "support/tzif_writer.h"
 #include "tzdb/embedded_zones.h"
+#include "zone/calendar.h"
 
 namespace {
 
 using ztime::testing::scoped_zone_dir;
 
-constexpr ztime::time_t JULY_2025_NOON_UTC = 1751371200;  // 2025-07-01 12:00:00 UTC
+// 1 July 2025, 12:00:00 UTC, or of the first year of a table trimmed to a
+// later one: the hours and names below are those of any July from 2025 on.
+const ztime::time_t JULY_NOON_UTC = ztime::time_t(
+    ztime::calendar::days_from_civil(ZTIME_TZDB_SINCE > 2025 ? ZTIME_TZDB_SINCE : 2025, 6, 1) *
+        86400 +
+    43200);
 
 struct seen_load {
     std::string path;
@@ -59,7 +65,7 @@ protected:
     static ztime::tm reading(const char* tz_value) {
         std::string assignment = std::string("TZ=") + tz_value;
         EXPECT_EQ(ztime::putenv(const_cast<char*>(assignment.c_str())), 0);
-        ztime::time_t instant = JULY_2025_NOON_UTC;
+        ztime::time_t instant = JULY_NOON_UTC;
         ztime::tm record{};
         EXPECT_NE(ztime::localtime_r(&instant, &record), nullptr);
         ztime::tzset();
@@ -136,7 +142,7 @@ TEST_F(EmbeddedPosixFace, AbsolutePathsAreFilesOnly) {
 TEST_F(EmbeddedPosixFace, TheCallSelectsTheZoneAgain) {
     EXPECT_EQ(reading("Europe/Paris").tm_utc_offset, 0);
     ztime::use_embedded_zones();
-    ztime::time_t instant = JULY_2025_NOON_UTC;
+    ztime::time_t instant = JULY_NOON_UTC;
     const ztime::tm* record = ztime::localtime(&instant);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->tm_utc_offset, 7200);
