@@ -301,8 +301,8 @@ std::string without_trailing_slashes(const char* path) {
 
 // The zone directory, before anything builds it: zone_dir (the option, or
 // the one that leaves the embedded table alone), the inherited variables,
-// else the system's directory where the engine alone would take "./" and
-// miss every zone.
+// else the engine's own rule (the system's directory where there is one),
+// set as TZDIR so that explain and the suggestions name what it found.
 int choose_zone_dir(const command_line& line, const char* zone_dir, invocation* call) {
     const char* subcommand_name = line.chosen->name;
     call->zone_dir_option = line.zone_dir;
