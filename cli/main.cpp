@@ -36,7 +36,7 @@ constexpr char GENERAL_HELP[] =
     "                  ($ZTDIR/etc/localtime, else /etc/localtime) when TZ is unset.\n"
     "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
     "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
-    "                  exists (the library alone would use ./).\n"
+    "                  exists, else ./ (the library's own rule).\n"
     "  --tzdb SOURCE   where relative zone names come from: 'files' (the zone\n"
     "                  directory, the default) or 'embedded' (the table compiled\n"
     "                  into this tool; with --zonedir, after that directory).\n"
