@@ -25,7 +25,7 @@ enum class zone_dir_origin {
     tzdir_variable,     // the inherited TZDIR
     ztdir_variable,     // the inherited ZTDIR, $ZTDIR/zoneinfo
     system,             // none given: SYSTEM_ZONE_DIRECTORY, set as TZDIR
-    current_directory,  // none given and no SYSTEM_ZONE_DIRECTORY: the engine's "./"
+    current_directory,  // none given and no SYSTEM_ZONE_DIRECTORY: "./"
     embedded_only,      // --tzdb embedded without --zonedir: EMBEDDED_ONLY_ZONE_DIR
 };
 

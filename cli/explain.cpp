@@ -507,11 +507,6 @@ int run_explain(const invocation& call) {
         if (!hint.empty()) std::printf("%s\n", hint.c_str());
     }
     std::string outcome = selection_outcome(steps);
-    // The default zone by the path it is, as its load line shows it.
-    const std::string pseudo_path = escaped(shown_path(DEFAULT_ZONE_FILE));
-    if (std::size_t at = outcome.find(pseudo_path); at != std::string::npos) {
-        outcome.replace(at, pseudo_path.size(), escaped(resolved_path(DEFAULT_ZONE_FILE)));
-    }
     std::printf("result: %s; tzname \"%s\" \"%s\"\n", outcome.c_str(),
                 ztime::tzname[0], ztime::tzname[1]);
     return STATUS_OK;

@@ -39,7 +39,7 @@ constexpr char GENERAL_HELP[] =
     "                  ($ZTDIR/etc/localtime, else /etc/localtime) when TZ is unset.\n"
     "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
     "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
-    "                  exists (the library alone would use ./).\n"
+    "                  exists, else ./ (the library's own rule).\n"
     "  --tzdb SOURCE   where relative zone names come from: 'files' (the zone\n"
     "                  directory, the default) or 'embedded' (the table compiled\n"
     "                  into this tool; with --zonedir, after that directory).\n"
@@ -363,8 +363,8 @@ std::string without_trailing_slashes(const char* path) {
 
 // The zone directory, before anything builds it: zone_dir (the option, or
 // the one that leaves the embedded table alone), the inherited variables,
-// else the system's directory where the engine alone would take "./" and
-// miss every zone.
+// else the engine's own rule (the system's directory where there is one),
+// set as TZDIR so that explain and the suggestions name what it found.
 int choose_zone_dir(const command_line& line, const char* zone_dir, invocation* call) {
     const char* subcommand_name = line.chosen->name;
     call->zone_dir_option = line.zone_dir;

@@ -84,10 +84,11 @@ std::string selection_outcome(const std::vector<selection_step>& steps) {
                 } else if (falling_back) {
                     outcome =
                         "UTC (fall-back) from the zone file " + escaped(shown_path(step.text));
+                } else if (default_zone) {
+                    // By the path it is, not the /dev/env/ form it is opened by.
+                    outcome = "the default zone, zone file " + escaped(resolved_path(step.text));
                 } else {
-                    outcome = std::string(default_zone ? "the default zone, zone file "
-                                                       : "zone file ") +
-                              escaped(shown_path(step.text));
+                    outcome = "zone file " + escaped(shown_path(step.text));
                 }
                 break;
             case zone_event_kind::tz_string:

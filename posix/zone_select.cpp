@@ -26,7 +26,10 @@ namespace {
 
 // The zone directory of the current run: built at the first relative load
 // of each run, and again while it is empty (an empty TZDIR makes it so,
-// and the environment is then looked at again).
+// and the environment is then looked at again). Without TZDIR and ZTDIR it
+// is the system's, as for zone values: "./" gave a program that named a
+// zone but no directory UTC, silently, and read zone names relative to
+// wherever it ran.
 struct zone_directory_cache {
     zone_directory_text directory;
     int run;  // 0 matches no run, so the first load builds it
@@ -36,7 +39,7 @@ zone_directory_cache zone_dir;
 const zone_directory_text& run_zone_directory() {
     if (zone_dir.run != run_number || zone_dir.directory.length == 0) {
         zone_dir.run = run_number;
-        find_zone_directory(&zone_dir.directory, nullptr, false);
+        find_zone_directory(&zone_dir.directory, nullptr, true);
     }
     return zone_dir.directory;
 }

@@ -61,9 +61,12 @@ namespace ztime {
 extern ZTIME_API char* tzname[2];
 
 // Selects local time from TZ: a zone file (":Name", "Name" or a path) read
-// from the zone directory ($TZDIR, else $ZTDIR/zoneinfo, else "./"); failing
-// that a POSIX TZ string such as "EST5EDT,M3.2.0,M11.1.0" (never for a value
-// that begins with ':'); failing that UTC. An empty TZ is UTC; with TZ unset
+// from the zone directory: $TZDIR, else $ZTDIR/zoneinfo, else the system's
+// /usr/share/zoneinfo, and "./" only where that is no directory (the rule
+// of zone values loaded without a directory; here found once per process,
+// at the first load that needs it). Failing that, a POSIX TZ string such
+// as "EST5EDT,M3.2.0,M11.1.0" (never for a value that begins with ':');
+// failing that UTC. An empty TZ is UTC; with TZ unset
 // the first call selects the default zone ($ZTDIR/etc/localtime, or
 // /etc/localtime) and later calls keep whatever zone is in force.
 // Unlike the internal call that localtime and mktime make, this one always

@@ -152,11 +152,11 @@ struct zone_leap {
 // it. A default-constructed zone is UTC, abbreviation "UTC", with no leap
 // seconds.
 //
-// Loading reads zone files as tzset does, but for where: a relative name is
-// joined to the zone directory the load is given, else $TZDIR, else
+// Loading reads zone files as tzset does: a relative name is joined to the
+// zone directory the load is given, else, by tzset's rule, $TZDIR, else
 // $ZTDIR/zoneinfo, else the system's /usr/share/zoneinfo when it is there,
-// else "./" (the environment is read at each load); "posixrules" and "GMT"
-// come from that directory too. A null or empty directory is not given.
+// else "./" (the environment is read at each load, where tzset reads it
+// once per process); "posixrules" and "GMT" come from that directory too. A null or empty directory is not given.
 // Every load taking a text has a std::string_view form, which copies the
 // text onto the stack: one longer than a path (260 bytes) or a TZ string
 // (511 bytes) may be, or one holding a NUL, is refused as text_refused.

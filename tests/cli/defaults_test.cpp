@@ -29,7 +29,7 @@ TEST(Defaults, SystemZoneDirectoryWhenNoneIsGiven) {
     if (!exists("/usr/share/zoneinfo/America/New_York")) {
         GTEST_SKIP() << "no /usr/share/zoneinfo/America/New_York";
     }
-    // No TZDIR, ZTDIR or --zonedir: the library alone would look in ./.
+    // No TZDIR, ZTDIR or --zonedir: the system's zone directory.
     tool_run run = run_ztime({"convert", "--tz", ":America/New_York", "1362898800"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

@@ -1,6 +1,7 @@
 // ztime zone: the rule set of the selected zone and its transitions.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -196,6 +197,12 @@ TEST(Zone, BundledNewYorkIn2013) {
               }));
 }
 
+bool is_zone_file(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    char magic[4] = {};
+    return file.read(magic, sizeof magic) && std::string(magic, sizeof magic) == "TZif";
+}
+
 TEST(Zone, SourceNamesWhereTheZoneCameFrom) {
     scoped_zone_dir fixture;
     fixture.write("etc/localtime", build_tzif(ztime::testing::two_change_zone()));
@@ -210,12 +217,16 @@ TEST(Zone, SourceNamesWhereTheZoneCameFrom) {
          "source: TZ string \"EST5EDT,M3.2.0,M11.1.0\""},
         {"fall-back", {}, {"--tz", ":Nowhere/Zone"}, "source: UTC (fall-back), built in"},
         {"empty value", {}, {"--tz", ""}, "source: UTC, for the empty TZ (no file read)"},
+        // By its real path, as explain names it.
         {"default zone", {"ZTDIR=" + fixture.path()}, {},
-         "source: the default zone, zone file /dev/env/ZTDIR/etc/localtime (" + fixture.path() +
-             "/etc/localtime)"},
+         "source: the default zone, zone file " + fixture.path() + "/etc/localtime"},
+        {"default zone, ZTDIR unset", {}, {}, "source: the default zone, zone file /etc/localtime"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.environment.empty() && r.options.empty() && !is_zone_file("/etc/localtime")) {
+            continue;  // this host's default zone is none
+        }
         std::vector<std::string> arguments = {"zone", "--zonedir", fixture.path()};
         arguments.insert(arguments.end(), r.options.begin(), r.options.end());
         tool_run run = run_ztime(arguments, r.environment);

@@ -2,8 +2,16 @@
 // path rules, the built-in "posixrules", the read limit, and real zone files.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>  // setenv, unsetenv
-#include <unistd.h>  // chdir, getcwd
+#include <fcntl.h>      // open
+#include <sched.h>      // unshare
+#include <stdlib.h>     // setenv, unsetenv
+#include <sys/mount.h>  // mount
+#include <sys/stat.h>   // stat
+#include <sys/wait.h>   // waitpid
+#include <unistd.h>     // chdir, fork, getcwd
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +24,7 @@
 #include "platform/environment.h"
 #include "posix/posix_state.h"
 #include "reader/load_context.h"
+#include "reader/zone_directory.h"
 #include "reader/zone_file.h"
 #include "support/tzif_writer.h"
 #include "zone/zone_rules.h"
@@ -115,46 +124,191 @@ std::string expand(const char* text, const std::string& directory) {
 
 // ---- The zone directory ---------------------------------------------------------------
 
-TEST(ZoneDirectory, FromTzdirElseZtdirElseTheCurrentDirectory) {
-    struct row {
-        const char* name;
-        const char* tzdir;
-        const char* ztdir;
-        const char* path;
-        zone_reason reason;
-        int transitions;
-    };
-    const row rows[] = {
-        {"TZDIR", "$D", nullptr, "$D/Path_Zone", zone_reason::loaded, 1},
-        {"ZTDIR and its zoneinfo", nullptr, "$D", "$D/zoneinfo/Path_Zone", zone_reason::loaded, 2},
-        {"TZDIR over ZTDIR", "$D", "$D/elsewhere", "$D/Path_Zone", zone_reason::loaded, 1},
-        {"neither: the current directory", nullptr, nullptr, ".//Path_Zone", zone_reason::loaded,
-         3},
-        // An empty TZDIR is the root.
-        {"empty TZDIR", "", "$D", "/Path_Zone", zone_reason::not_found, 0},
-    };
-    scoped_zone_dir zones;
-    zones.write("Path_Zone", zone_with(1));
-    zones.write("zoneinfo/Path_Zone", zone_with(2));
-    zones.write("cwd/Path_Zone", zone_with(3));
+// One row of the zone directory's rule: TZDIR and ZTDIR (null: unset, "$D"
+// the fixture directory), the path the load of "Path_Zone" opens and what
+// came of it. The fixture holds Path_Zone with 1 transition, zoneinfo/
+// Path_Zone with 2, and cwd/Path_Zone with 3 in the current directory.
+struct directory_row {
+    const char* name;
+    const char* tzdir;
+    const char* ztdir;
+    const char* path;
+    zone_reason reason;
+    int transitions;
+};
+
+struct directory_outcome {
+    std::string path;
+    zone_reason reason;
+    int transitions;
+};
+
+// Loads "Path_Zone" under each row's variables from the fixture's current
+// directory, in a new run each.
+std::vector<directory_outcome> load_under(const std::vector<directory_row>& rows,
+                                          const std::string& fixture) {
+    std::vector<directory_outcome> outcomes;
     char saved_cwd[4096];
-    ASSERT_NE(::getcwd(saved_cwd, sizeof saved_cwd), nullptr);
-    ASSERT_EQ(::chdir((zones.path() + "/cwd").c_str()), 0);
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
+    if (::getcwd(saved_cwd, sizeof saved_cwd) == nullptr ||
+        ::chdir((fixture + "/cwd").c_str()) != 0) {
+        return outcomes;
+    }
+    for (const directory_row& r : rows) {
         zone_environment environment;
-        const std::string tzdir = r.tzdir ? expand(r.tzdir, zones.path()) : "";
-        const std::string ztdir = r.ztdir ? expand(r.ztdir, zones.path()) : "";
+        const std::string tzdir = r.tzdir ? expand(r.tzdir, fixture) : "";
+        const std::string ztdir = r.ztdir ? expand(r.ztdir, fixture) : "";
         environment.set(r.tzdir ? tzdir.c_str() : nullptr, r.ztdir ? ztdir.c_str() : nullptr);
         zone_rules rules{};
         const load_outcome outcome = load("Path_Zone", &rules);
-        EXPECT_EQ(outcome.path, expand(r.path, zones.path()));
-        EXPECT_EQ(outcome.result.reason, r.reason);
-        if (r.reason == zone_reason::loaded) {
-            EXPECT_EQ(rules.transition_count, r.transitions);
+        outcomes.push_back({outcome.path, outcome.result.reason,
+                            outcome.result.reason == zone_reason::loaded
+                                ? int(rules.transition_count)
+                                : 0});
+    }
+    if (::chdir(saved_cwd) != 0) outcomes.clear();
+    return outcomes;
+}
+
+void expect_outcomes(const std::vector<directory_row>& rows,
+                     const std::vector<directory_outcome>& outcomes, const std::string& fixture) {
+    ASSERT_EQ(outcomes.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(outcomes[i].path, expand(rows[i].path, fixture));
+        EXPECT_EQ(outcomes[i].reason, rows[i].reason);
+        EXPECT_EQ(outcomes[i].transitions, rows[i].transitions);
+    }
+}
+
+class fixture_zones {
+public:
+    fixture_zones() {
+        zones_.write("Path_Zone", zone_with(1));
+        zones_.write("zoneinfo/Path_Zone", zone_with(2));
+        zones_.write("cwd/Path_Zone", zone_with(3));
+    }
+    const std::string& path() const { return zones_.path(); }
+
+private:
+    scoped_zone_dir zones_;
+};
+
+bool system_directory_exists() {
+    struct stat status;
+    return ::stat(ztime::SYSTEM_ZONE_DIRECTORY, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// With neither variable set, the rows that tell the system's directory from
+// the current one; the rest hold wherever the test runs.
+const std::vector<directory_row> with_system_directory = {
+    {"neither: the system's directory, never the current one", nullptr, nullptr,
+     "/usr/share/zoneinfo/Path_Zone", zone_reason::not_found, 0},
+};
+const std::vector<directory_row> without_system_directory = {
+    {"neither, and no system directory: the current directory", nullptr, nullptr,
+     ".//Path_Zone", zone_reason::loaded, 3},
+    {"TZDIR still comes first", "$D", nullptr, "$D/Path_Zone", zone_reason::loaded, 1},
+};
+
+TEST(ZoneDirectory, FromTzdirElseZtdirElseTheSystemsElseTheCurrentDirectory) {
+    std::vector<directory_row> rows = {
+        {"TZDIR", "$D", nullptr, "$D/Path_Zone", zone_reason::loaded, 1},
+        {"ZTDIR and its zoneinfo", nullptr, "$D", "$D/zoneinfo/Path_Zone", zone_reason::loaded, 2},
+        {"TZDIR over ZTDIR", "$D", "$D/elsewhere", "$D/Path_Zone", zone_reason::loaded, 1},
+        // An empty TZDIR is the root.
+        {"empty TZDIR", "", "$D", "/Path_Zone", zone_reason::not_found, 0},
+    };
+    const std::vector<directory_row>& neither =
+        system_directory_exists() ? with_system_directory : without_system_directory;
+    rows.insert(rows.end(), neither.begin(), neither.end());
+    fixture_zones zones;
+    expect_outcomes(rows, load_under(rows, zones.path()), zones.path());
+}
+
+// Hides the system's zone directory from this process alone: a mount
+// namespace of its own (in a user namespace of its own unless it may make
+// one without), with an empty file system over /usr/share. Returns why
+// not, or "" once the directory is gone.
+std::string hide_system_directory() {
+    auto write_text = [](const char* path, const std::string& text) {
+        const int file = ::open(path, O_WRONLY);
+        if (file < 0) return false;
+        const bool written = ::write(file, text.data(), text.size()) == ssize_t(text.size());
+        ::close(file);
+        return written;
+    };
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return std::string("no mount namespace: ") + std::strerror(errno);
+        }
+        if (!write_text("/proc/self/setgroups", "deny") ||
+            !write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            return "the user namespace takes no identity map";
         }
     }
-    ASSERT_EQ(::chdir(saved_cwd), 0);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/usr/share", "tmpfs", 0, nullptr) != 0) {
+        return std::string("no mount over /usr/share: ") + std::strerror(errno);
+    }
+    return system_directory_exists() ? "the system's zone directory is still there" : "";
+}
+
+// The current directory is taken only where no system directory exists:
+// where one does, the rows run in a child process that no longer sees it.
+TEST(ZoneDirectory, TheCurrentDirectoryOnlyWithoutTheSystems) {
+    fixture_zones zones;
+    if (!system_directory_exists()) {
+        expect_outcomes(without_system_directory,
+                        load_under(without_system_directory, zones.path()), zones.path());
+        return;
+    }
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        std::string text = hide_system_directory();
+        if (text.empty()) {
+            for (const directory_outcome& outcome :
+                 load_under(without_system_directory, zones.path())) {
+                text += outcome.path + "\t" + std::to_string(int(outcome.reason)) + "\t" +
+                        std::to_string(outcome.transitions) + "\n";
+            }
+        } else {
+            text = "skip\t" + text + "\n";
+        }
+        const bool written = ::write(report[1], text.data(), text.size()) == ssize_t(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, std::size_t(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    if (text.compare(0, 5, "skip\t") == 0) {
+        GTEST_SKIP() << "cannot hide " << ztime::SYSTEM_ZONE_DIRECTORY << ": " << text.substr(5);
+    }
+    std::vector<directory_outcome> outcomes;
+    std::size_t line_start = 0;
+    for (std::size_t line_end; (line_end = text.find('\n', line_start)) != std::string::npos;
+         line_start = line_end + 1) {
+        const std::string line = text.substr(line_start, line_end - line_start);
+        const std::size_t first_tab = line.find('\t');
+        const std::size_t second_tab = line.find('\t', first_tab + 1);
+        outcomes.push_back({line.substr(0, first_tab),
+                            zone_reason(std::stoi(line.substr(first_tab + 1))),
+                            std::stoi(line.substr(second_tab + 1))});
+    }
+    expect_outcomes(without_system_directory, outcomes, zones.path());
 }
 
 TEST(ZoneDirectory, BuiltOncePerRun) {

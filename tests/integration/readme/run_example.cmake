@@ -1,7 +1,8 @@
-# Runs one README example (PROGRAM) and compares what it prints with the
-# README's text (EXPECTED, when the README shows its output). Prints
-# "SKIPPED: ..." when a directory it needs (REQUIRES) is missing. A cross
-# build gives the emulator that runs the program (EMULATOR).
+# Runs one example of README.md or a page of docs/ (PAGE) and compares what
+# the program (PROGRAM) prints with the page's text (EXPECTED, when the page
+# shows its output). Prints "SKIPPED: ..." when a directory it needs
+# (REQUIRES) is missing. A cross build gives the emulator that runs the
+# program (EMULATOR).
 if(REQUIRES AND NOT IS_DIRECTORY "${REQUIRES}")
   message("SKIPPED: ${REQUIRES} is missing")
   return()
@@ -16,7 +17,7 @@ endif()
 if(EXPECTED)
   file(READ "${EXPECTED}" expected)
   if(NOT output STREQUAL expected)
-    message(FATAL_ERROR "${PROGRAM} printed\n${output}\nbut the README shows\n${expected}")
+    message(FATAL_ERROR "${PROGRAM} printed\n${output}\nbut ${PAGE} shows\n${expected}")
   endif()
 endif()
 message("${output}")
