@@ -182,4 +182,16 @@ std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readi
     return refused;
 }
 
+void prepare_reading_window(const zone_rules& rules, std::size_t count, reading_window* window) {
+    window->counted = counted_readings(rules);
+    if (window->counted) prepare_window_lookup(rules, count, &window->lookup);
+}
+
+std::int64_t sole_instant_of_count(const reading_window& window, std::int64_t local_seconds) {
+    if (!window.counted) return -1;
+    const std::int64_t words = words_around(window.lookup, local_seconds);
+    if (words < 0) return -1;
+    return local_seconds - offset_of_words(words);
+}
+
 }  // namespace ztime

@@ -90,7 +90,8 @@ typedef enum ztime_zone_status {
     ZTIME_ZONE_FILE_REFUSED,       /* the file's data failed a check at byte position */
     ZTIME_ZONE_TZ_STRING_REFUSED,  /* the TZ string was refused at character position */
     ZTIME_ZONE_IMAGE_REFUSED,      /* bytes given in memory failed a check at byte position */
-    ZTIME_ZONE_TEXT_REFUSED        /* (C++ std::string_view loads) too long, or holding a NUL */
+    ZTIME_ZONE_TEXT_REFUSED,       /* (C++ std::string_view loads) too long, or holding a NUL */
+    ZTIME_ZONE_OFFSET_REFUSED      /* ztime_zone_load_offset: no ISO offset, at character position */
 } ztime_zone_status;
 
 /* Room for the path a load tried, its NUL included. */

@@ -1,0 +1,105 @@
+// Every parse refusal's words, and describe() of a reading.
+#include "parse/words.h"
+
+#include <cstdint>
+
+#include "values/zone_value.h"
+
+namespace ztime {
+
+const char* parse_reason_text(parse_reason reason) {
+    switch (reason) {
+        case parse_reason::accepted: return "accepted";
+        case parse_reason::literal_mismatch: return "the text differs from the format here";
+        case parse_reason::text_ended: return "the text ends where more is wanted";
+        case parse_reason::trailing_text: return "text follows the end of the time";
+        case parse_reason::missing_number: return "digits are expected here";
+        case parse_reason::month_out_of_range: return "the month must lie within 1..12";
+        case parse_reason::day_out_of_range: return "the day must lie within 1..31";
+        case parse_reason::day_not_in_month: return "the month has no such day in that year";
+        case parse_reason::hour_out_of_range:
+            return "the hour must lie within 0..23 (with %I, 1..12)";
+        case parse_reason::minute_out_of_range: return "the minute must lie within 0..59";
+        case parse_reason::second_out_of_range: return "the second must lie within 0..60";
+        case parse_reason::yday_out_of_range: return "the year has no such day (1..365, or 366)";
+        case parse_reason::week_out_of_range: return "the year has no such week (1..52, or 53)";
+        case parse_reason::weekday_out_of_range: return "the weekday must lie within 1..7";
+        case parse_reason::unknown_month_name:
+            return "no English month name or abbreviation begins here";
+        case parse_reason::unknown_weekday_name:
+            return "no English weekday name or abbreviation begins here";
+        case parse_reason::unknown_meridian: return "AM or PM is expected here";
+        case parse_reason::bad_offset:
+            return "the offset is malformed (Z, +hh:mm, or for %z and ISO 8601 also +hh or "
+                   "+hhmm; hours 0-23, minutes 0-59)";
+        case parse_reason::missing_offset: return "Z or an offset +hh:mm must follow the time";
+        case parse_reason::fraction_too_long:
+            return "the fraction of the second has more than 9 digits";
+        case parse_reason::unknown_abbreviation:
+            return "the zone has no type of this abbreviation";
+        case parse_reason::ambiguous_abbreviation:
+            return "the zone's types of this abbreviation differ in offset";
+        case parse_reason::unknown_conversion:
+            return "the format has a conversion here that the parser does not read";
+        case parse_reason::unexpected_character:
+            return "the form has no place for this character";
+        case parse_reason::bad_suffix:
+            return "the bracket is malformed, or critical ('!') and not understood";
+        case parse_reason::unknown_zone: return "the bracket names no zone that loads";
+        case parse_reason::offset_disagrees:
+            return "the offset is not the bracket zone's at that time";
+        case parse_reason::instant_out_of_range:
+            return "the time lies outside 1970-01-01 00:00:00 .. 2106-02-07 06:28:15 UTC";
+        case parse_reason::skipped_time:
+            return "the zone skips this local time, and the choice rejects it";
+        case parse_reason::repeated_time:
+            return "the zone repeats this local time, and the choice rejects it";
+        case parse_reason::bad_choice: return "the choice, or the zone to load into, is not valid";
+        case parse_reason::text_too_long: return "the text or the format passes 65535 bytes";
+    }
+    return "refused";
+}
+
+namespace {
+
+// A character as the tool echoes it: itself when printable, else \xHH.
+void add_character(bounded_text& text, char c) {
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '\'') {
+        text.add(&c, 1);
+        return;
+    }
+    const char escape[4] = {'\\', 'x', HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xf]};
+    text.add(escape, 4);
+}
+
+}  // namespace
+
+std::size_t describe(const text_reading& reading, char* buffer, std::size_t size) {
+    bounded_text text{buffer, size};
+    if (reading.reason == parse_reason::accepted) {
+        text.add("time text accepted");
+        return text.length;
+    }
+    text.add(reading.reason == parse_reason::unknown_conversion ? "time format refused"
+                                                                : "time text refused");
+    if (reading.reason != parse_reason::bad_choice &&
+        reading.reason != parse_reason::text_too_long) {
+        text.add(" at character ");
+        text.add_number(std::int64_t(reading.position) + 1);
+    }
+    text.add(": ");
+    if (reading.reason == parse_reason::literal_mismatch ||
+        (reading.reason == parse_reason::text_ended && reading.expected != '\0')) {
+        text.add(reading.reason == parse_reason::text_ended ? "the text ends where the format has '"
+                                                            : "the format has '");
+        add_character(text, reading.expected);
+        text.add(reading.reason == parse_reason::text_ended ? "'" : "' here");
+        return text.length;
+    }
+    text.add(parse_reason_text(reading.reason));
+    return text.length;
+}
+
+}  // namespace ztime

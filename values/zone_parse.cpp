@@ -1,0 +1,225 @@
+// The zone-value face's readers: the parsers' readings (parse/) given
+// their instants under a zone value, the RFC 9557 bracket's zone loaded and
+// checked, and fixed offsets read the ISO way.
+#include <cerrno>
+#include <cstring>
+
+#include "parse/scan.h"
+#include "parse/words.h"
+#include "values/zone_value.h"
+#include "zone/civil_lookup.h"
+#include "zone/local_reading.h"
+
+namespace ztime {
+
+namespace {
+
+bool is_choice(civil_choice choice) {
+    return choice == civil_choice::compatible || choice == civil_choice::earlier ||
+           choice == civil_choice::later || choice == civil_choice::reject;
+}
+
+bool equal_ignoring_case(std::string_view a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size(); ++i) {
+        if (b[i] == '\0' || lower_case(a[i]) != lower_case(b[i])) return false;
+    }
+    return b[i] == '\0';
+}
+
+// The local reading taken by choice, with the offset in force at the
+// instant chosen.
+void choose(const zone_rules& rules, text_reading* reading, civil_choice choice) {
+    if (!is_choice(choice)) {
+        *reading = refused(parse_reason::bad_choice, 0);
+        return;
+    }
+    const civil_answer answer = look_up_civil(rules, local_seconds_of(reading->fields));
+    const std::optional<time_t> chosen = chosen_instant(answer, choice);
+    if (!chosen) {
+        reading->reason = answer.kind == civil_answer_kind::skipped   ? parse_reason::skipped_time
+                          : answer.kind == civil_answer_kind::repeated ? parse_reason::repeated_time
+                                                                       : parse_reason::instant_out_of_range;
+        if (choice != civil_choice::reject) reading->reason = parse_reason::instant_out_of_range;
+        reading->position = 0;
+        return;
+    }
+    tm local{};
+    to_local(rules, *chosen, &local);
+    reading->has_instant = true;
+    reading->instant = *chosen;
+    reading->fields.tm_utc_offset = local.tm_utc_offset;
+    reading->fields.tm_isdst = local.tm_isdst;
+}
+
+// %Z: the one offset of the zone's types of that abbreviation.
+void resolve_abbreviation(const zone_rules& rules, std::string_view text,
+                          text_reading* reading) {
+    const std::string_view abbreviation = reading->abbreviation;
+    const std::int32_t at = std::int32_t(abbreviation.data() - text.data());
+    int matches = 0;
+    int offset = 0;
+    int is_dst = -1;
+    for (int i = 0; i < rules.type_count; ++i) {
+        const local_time_type& type = rules.types[i];
+        if (!equal_ignoring_case(abbreviation, rules.abbrevs + type.abbrev_index)) continue;
+        if (matches > 0 && type.utc_offset != offset) {
+            *reading = refused(parse_reason::ambiguous_abbreviation, at);
+            return;
+        }
+        is_dst = matches > 0 && is_dst != type.is_dst ? -1 : type.is_dst;
+        offset = type.utc_offset;
+        ++matches;
+    }
+    if (matches == 0) {
+        if (!equal_ignoring_case(abbreviation, "UTC") && !equal_ignoring_case(abbreviation, "GMT") &&
+            !equal_ignoring_case(abbreviation, "Z")) {
+            *reading = refused(parse_reason::unknown_abbreviation, at);
+            return;
+        }
+        is_dst = 0;
+    }
+    reading->has_offset = true;
+    reading->fields.tm_isdst = is_dst;
+    set_instant_from_offset(reading, local_seconds_of(reading->fields), offset, 0);
+}
+
+// The abbreviation the zone files give a fixed offset: "+08", "+0530".
+void offset_abbreviation(int seconds, char* text) {
+    if (seconds == 0) {
+        std::memcpy(text, "UTC", 4);
+        return;
+    }
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    const int hours = magnitude / 3600;
+    const int minutes = magnitude / 60 % 60;
+    char* at = text;
+    *at++ = seconds < 0 ? '-' : '+';
+    *at++ = char('0' + hours / 10);
+    *at++ = char('0' + hours % 10);
+    if (minutes != 0) {
+        *at++ = char('0' + minutes / 10);
+        *at++ = char('0' + minutes % 10);
+    }
+    *at = '\0';
+}
+
+// A zone of one type at offset seconds east, named name (cut to nothing
+// when it does not fit).
+zone_result load_fixed_offset(zone& value, int seconds, std::string_view name) {
+    char abbreviation[8];
+    offset_abbreviation(seconds, abbreviation);
+    // As a TZ string counts it: hours west.
+    char rule[32];
+    const int west = -seconds;
+    const int magnitude = west < 0 ? -west : west;
+    char* at = rule;
+    *at++ = '<';
+    for (const char* a = abbreviation; *a != '\0'; ++a) *at++ = *a;
+    *at++ = '>';
+    if (west < 0) *at++ = '-';
+    *at++ = char('0' + magnitude / 36000);
+    *at++ = char('0' + magnitude / 3600 % 10);
+    *at++ = ':';
+    *at++ = char('0' + magnitude / 600 % 6);
+    *at++ = char('0' + magnitude / 60 % 10);
+    *at = '\0';
+    zone_result result = value.load_tz_string(rule);
+    char kept[ZONE_NAME_SIZE];
+    const std::size_t length = name.size() < ZONE_NAME_SIZE ? name.size() : 0;
+    if (length > 0) std::memcpy(kept, name.data(), length);
+    kept[length] = '\0';
+    if (std::memchr(kept, '\0', length) != nullptr) kept[0] = '\0';
+    set_zone_name(value, kept);
+    return result;
+}
+
+}  // namespace
+
+zone_result zone::load_offset(std::string_view text) {
+    int seconds = 0;
+    std::int32_t position = 0;
+    if (!scan_offset_value(text, &seconds, &position)) {
+        load_tz_string("UTC0");
+        set_zone_name(*this, "UTC");
+        zone_result result{};
+        result.status = zone_status::offset_refused;
+        result.position = position;
+        result.file_status = zone_status::offset_refused;
+        return result;
+    }
+    return load_fixed_offset(*this, seconds, text);
+}
+
+text_reading read_time(std::string_view format, std::string_view text) {
+    return read_formatted(format, text);
+}
+
+text_reading parse_time(const zone& local_zone, std::string_view format, std::string_view text,
+                        civil_choice choice) {
+    const zone_rules& rules = rules_of(local_zone);
+    text_reading reading = read_formatted(format, text);
+    if (!reading) return reading;
+    if (reading.has_instant) {
+        if (!reading.has_offset) {
+            // %s: the fields are the zone's reading of it.
+            to_local(rules, reading.instant, &reading.fields);
+            reading.fields.tm_zone_name = nullptr;
+        }
+        return reading;
+    }
+    if (reading.has_offset) return reading;  // an offset whose instant lies outside
+    if (!reading.abbreviation.empty()) {
+        resolve_abbreviation(rules, text, &reading);
+        return reading;
+    }
+    choose(rules, &reading, choice);
+    return reading;
+}
+
+text_reading parse_iso8601(const zone& local_zone, std::string_view text, civil_choice choice) {
+    text_reading reading = read_iso_text(text, false, nullptr);
+    if (reading && !reading.has_offset) choose(rules_of(local_zone), &reading, choice);
+    return reading;
+}
+
+text_reading parse_rfc3339(std::string_view text) { return read_iso_text(text, true, nullptr); }
+
+text_reading parse_rfc9557(std::string_view text, zone* bracket_zone, offset_conflict conflict,
+                           const char* directory) {
+    if (bracket_zone == nullptr ||
+        (conflict != offset_conflict::reject && conflict != offset_conflict::use_offset &&
+         conflict != offset_conflict::use_zone)) {
+        errno = EINVAL;
+        return refused(parse_reason::bad_choice, 0);
+    }
+    iso_suffix suffix{};
+    text_reading reading = read_iso_text(text, true, &suffix);
+    if (!reading) return reading;
+    const int offset = reading.fields.tm_utc_offset;
+    if (reading.zone_name.empty()) {
+        load_fixed_offset(*bracket_zone, offset, text.substr(0, 0));
+        return reading;
+    }
+    if (suffix.has_bracket_offset) {
+        load_fixed_offset(*bracket_zone, suffix.bracket_offset, reading.zone_name);
+    } else if (!bracket_zone->load_file(reading.zone_name, directory != nullptr ? directory : "")) {
+        return refused(parse_reason::unknown_zone, suffix.bracket_position);
+    }
+    const zone_rules& rules = rules_of(*bracket_zone);
+    tm local{};
+    to_local(rules, reading.instant, &local);
+    // Z before the bracket: the instant is known, the local offset is the zone's.
+    const char designator = text[std::size_t(suffix.bracket_position) - 1];
+    if (local.tm_utc_offset == offset || designator == 'Z' || designator == 'z') return reading;
+    switch (conflict) {
+        case offset_conflict::reject:
+            return refused(parse_reason::offset_disagrees, suffix.bracket_position);
+        case offset_conflict::use_offset: return reading;
+        case offset_conflict::use_zone: break;
+    }
+    choose(rules, &reading, civil_choice::compatible);
+    return reading;
+}
+
+}  // namespace ztime
