@@ -1,9 +1,6 @@
-// Every parse refusal's words, and describe() of a reading.
+// Every parse refusal's words.
 #include "parse/words.h"
 
-#include <cstdint>
-
-#include "values/zone_value.h"
 
 namespace ztime {
 
@@ -58,48 +55,6 @@ const char* parse_reason_text(parse_reason reason) {
         case parse_reason::text_too_long: return "the text or the format passes 65535 bytes";
     }
     return "refused";
-}
-
-namespace {
-
-// A character as the tool echoes it: itself when printable, else \xHH.
-void add_character(bounded_text& text, char c) {
-    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '\'') {
-        text.add(&c, 1);
-        return;
-    }
-    const char escape[4] = {'\\', 'x', HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xf]};
-    text.add(escape, 4);
-}
-
-}  // namespace
-
-std::size_t describe(const text_reading& reading, char* buffer, std::size_t size) {
-    bounded_text text{buffer, size};
-    if (reading.reason == parse_reason::accepted) {
-        text.add("time text accepted");
-        return text.length;
-    }
-    text.add(reading.reason == parse_reason::unknown_conversion ? "time format refused"
-                                                                : "time text refused");
-    if (reading.reason != parse_reason::bad_choice &&
-        reading.reason != parse_reason::text_too_long) {
-        text.add(" at character ");
-        text.add_number(std::int64_t(reading.position) + 1);
-    }
-    text.add(": ");
-    if (reading.reason == parse_reason::literal_mismatch ||
-        (reading.reason == parse_reason::text_ended && reading.expected != '\0')) {
-        text.add(reading.reason == parse_reason::text_ended ? "the text ends where the format has '"
-                                                            : "the format has '");
-        add_character(text, reading.expected);
-        text.add(reading.reason == parse_reason::text_ended ? "'" : "' here");
-        return text.length;
-    }
-    text.add(parse_reason_text(reading.reason));
-    return text.length;
 }
 
 }  // namespace ztime

@@ -37,10 +37,14 @@ void choose(const zone_rules& rules, text_reading* reading, civil_choice choice)
     const civil_answer answer = look_up_civil(rules, local_seconds_of(reading->fields));
     const std::optional<time_t> chosen = chosen_instant(answer, choice);
     if (!chosen) {
-        reading->reason = answer.kind == civil_answer_kind::skipped   ? parse_reason::skipped_time
-                          : answer.kind == civil_answer_kind::repeated ? parse_reason::repeated_time
-                                                                       : parse_reason::instant_out_of_range;
-        if (choice != civil_choice::reject) reading->reason = parse_reason::instant_out_of_range;
+        // Only reject refuses a gap or a fold; every other choice gives an
+        // instant there, which then lies outside the range.
+        reading->reason = parse_reason::instant_out_of_range;
+        if (choice == civil_choice::reject && answer.kind == civil_answer_kind::skipped) {
+            reading->reason = parse_reason::skipped_time;
+        } else if (choice == civil_choice::reject && answer.kind == civil_answer_kind::repeated) {
+            reading->reason = parse_reason::repeated_time;
+        }
         reading->position = 0;
         return;
     }
@@ -220,6 +224,48 @@ text_reading parse_rfc9557(std::string_view text, zone* bracket_zone, offset_con
     }
     choose(rules, &reading, civil_choice::compatible);
     return reading;
+}
+
+namespace {
+
+// A character as the tool echoes it: itself when printable, else \xHH.
+void add_character(bounded_text& text, char c) {
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '\'') {
+        text.add(&c, 1);
+        return;
+    }
+    const char escape[4] = {'\\', 'x', HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0xf]};
+    text.add(escape, 4);
+}
+
+}  // namespace
+
+std::size_t describe(const text_reading& reading, char* buffer, std::size_t size) {
+    bounded_text text{buffer, size};
+    if (reading.reason == parse_reason::accepted) {
+        text.add("time text accepted");
+        return text.length;
+    }
+    text.add(reading.reason == parse_reason::unknown_conversion ? "time format refused"
+                                                                : "time text refused");
+    if (reading.reason != parse_reason::bad_choice &&
+        reading.reason != parse_reason::text_too_long) {
+        text.add(" at character ");
+        text.add_number(std::int64_t(reading.position) + 1);
+    }
+    text.add(": ");
+    if (reading.reason == parse_reason::literal_mismatch ||
+        (reading.reason == parse_reason::text_ended && reading.expected != '\0')) {
+        text.add(reading.reason == parse_reason::text_ended ? "the text ends where the format has '"
+                                                            : "the format has '");
+        add_character(text, reading.expected);
+        text.add(reading.reason == parse_reason::text_ended ? "'" : "' here");
+        return text.length;
+    }
+    text.add(parse_reason_text(reading.reason));
+    return text.length;
 }
 
 }  // namespace ztime
