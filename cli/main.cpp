@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "cli/cli.h"
 #include "reader/zone_directory.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
@@ -400,6 +402,10 @@ int run(int argc, char** argv) {
 }  // namespace ztime::cli
 
 int main(int argc, char** argv) {
+    // Into a file or a pipe the output goes in large writes; a terminal keeps
+    // its lines as they come.
+    static char output_buffer[1 << 16];
+    if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     int status = ztime::cli::run(argc, argv);
     if (std::fflush(stdout) != 0 && status == ztime::cli::STATUS_OK) {
         status = ztime::cli::STATUS_FAILED;
