@@ -140,6 +140,16 @@ std::string reading_text(const tm& reading);
 // backslash is written "\\", so the echo reads back unambiguously.
 std::string escaped(const std::string& text);
 
+// The TZ string of an ISO offset value (+08:00, -0330, Z, UTC+3) for
+// --offset, into rule (FIXED_OFFSET_RULE_SIZE bytes); false for any other
+// value.
+bool iso_offset_rule(const char* value, char* rule);
+
+// One line on standard error when a TZ value (null: none) reads as an ISO
+// offset of its own, which TZ reads the POSIX way (hours west): what TZ
+// makes of it, and the --offset that gives the ISO reading.
+void warn_iso_offset(const char* subcommand, const char* value);
+
 // True when the selection's steps end in the fall-back to UTC for a TZ that
 // is set and not empty: the user asked for a zone and did not get it.
 bool fell_back_to_utc(const std::vector<selection_step>& steps);

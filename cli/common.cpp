@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "parse/scan.h"
 #include "posix/posix_state.h"
 #include "reader/load_context.h"
 #include "values/zone_value.h"
@@ -199,15 +200,6 @@ std::string reading_text(const tm& reading) {
     return text;
 }
 
-bool fell_back_to_utc(const std::vector<selection_step>& steps) {
-    const char* value = ztime::getenv("TZ");
-    if (value == nullptr || *value == '\0') return false;
-    for (const selection_step& step : steps) {
-        if (step.kind == zone_event_kind::utc_fallback) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // The text between single quotes, as a POSIX shell reads it back.
@@ -224,6 +216,55 @@ std::string shell_quoted(const char* text) {
 }
 
 }  // namespace
+
+bool iso_offset_rule(const char* value, char* rule) {
+    int seconds = 0;
+    std::int32_t position = 0;
+    if (!scan_offset_value(value, &seconds, &position)) return false;
+    fixed_offset_rule(seconds, rule);
+    return true;
+}
+
+namespace {
+
+// UTC+08:00, UTC-03:30
+std::string utc_offset_text(int seconds) {
+    char text[16];
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude / 60 % 60);
+    return text;
+}
+
+}  // namespace
+
+void warn_iso_offset(const char* subcommand, const char* value) {
+    int seconds = 0;
+    std::int32_t position = 0;
+    // An offset of 0 reads the same both ways.
+    if (value == nullptr || !scan_offset_value(value, &seconds, &position) || seconds == 0) return;
+    zone posix_reading;
+    const std::string reading =
+        posix_reading.load(value) ? "it reads as " + utc_offset_text(posix_reading.type(
+                                                          posix_reading.default_type())
+                                                          .utc_offset)
+                                  : "it selects no zone";
+    tell(STATUS_OK, subcommand,
+         "warning: TZ %s looks like an ISO 8601 offset, but TZ is read the POSIX way, hours "
+         "west: %s (for %s give --offset %s)",
+         shell_quoted(value).c_str(), reading.c_str(), utc_offset_text(seconds).c_str(),
+         shell_quoted(value).c_str());
+}
+
+bool fell_back_to_utc(const std::vector<selection_step>& steps) {
+    const char* value = ztime::getenv("TZ");
+    if (value == nullptr || *value == '\0') return false;
+    for (const selection_step& step : steps) {
+        if (step.kind == zone_event_kind::utc_fallback) return true;
+    }
+    return false;
+}
+
 
 int check_fallback(const invocation& call, const std::vector<selection_step>& steps) {
     if (!fell_back_to_utc(steps)) return STATUS_OK;

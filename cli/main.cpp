@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "parse/scan.h"
 #include "reader/zone_directory.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
 #include "ztime/tzdb.h"
@@ -36,6 +37,9 @@ constexpr char GENERAL_HELP[] =
     "  --tz VALUE      set TZ before the zone is selected; --tz '' selects UTC.\n"
     "                  Without it the inherited TZ applies, or the default zone\n"
     "                  ($ZTDIR/etc/localtime, else /etc/localtime) when TZ is unset.\n"
+    "                  TZ is read the POSIX way: UTC+3 and +03:00 count hours west.\n"
+    "  --offset VALUE  a fixed offset read the ISO 8601 way, east positive, as the\n"
+    "                  zone instead of --tz: +08:00, -0330, Z, UTC+3 (3 hours east).\n"
     "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
     "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
     "                  exists (the library alone would use ./).\n"
@@ -49,7 +53,9 @@ constexpr char GENERAL_HELP[] =
     "  --version       the release: \"ztime " ZTIME_VERSION_STRING "\".\n"
     "\n"
     "Instants are decimal, 0 to 4294967295 (1970-01-01 00:00:00 to 2106-02-07\n"
-    "06:28:15 UTC), or now (the host clock); with none given they are read one a\n"
+    "06:28:15 UTC), now (the host clock), or ISO 8601 and RFC 3339 times\n"
+    "(2024-10-27T02:30:00+01:00; without an offset a local time, a repeated one\n"
+    "taken at its earlier instant); with none given they are read one a\n"
     "line from standard input, blank lines skipped, or, when standard input is a\n"
     "terminal, convert and format take now. A line of more than 1024 bytes, or\n"
     "with a NUL byte, is refused.\n"
@@ -188,6 +194,8 @@ struct command_line {
     invocation call;
     const subcommand* chosen = nullptr;
     const char* tz_value = nullptr;
+    const char* offset_value = nullptr;  // as given to --offset
+    std::string offset_rule;             // its TZ string
     const char* zone_dir = nullptr;
     bool embedded_zones = false;
     bool help = false;
@@ -241,8 +249,8 @@ int read_command_line(int argc, char** argv, command_line* line) {
             value = argument + equals + 1;
             name.resize(equals);
         }
-        if (name != "--tz" && name != "--zonedir" && name != "--tzdb" && name != "--from" &&
-            name != "--to") {
+        if (name != "--tz" && name != "--offset" && name != "--zonedir" && name != "--tzdb" &&
+            name != "--from" && name != "--to") {
             return complain(subcommand_name, "unknown option '%s'", escaped(argument).c_str());
         }
         if (value == nullptr) {
@@ -253,6 +261,16 @@ int read_command_line(int argc, char** argv, command_line* line) {
         }
         if (name == "--tz") {
             line->tz_value = value;
+        } else if (name == "--offset") {
+            char rule[FIXED_OFFSET_RULE_SIZE];
+            if (!iso_offset_rule(value, rule)) {
+                return complain(subcommand_name,
+                                "--offset '%s' is no ISO offset (such as +08:00, -0330, Z or "
+                                "UTC+3)",
+                                escaped(value).c_str());
+            }
+            line->offset_value = value;
+            line->offset_rule = rule;
         } else if (name == "--zonedir") {
             line->zone_dir = value;
         } else if (name == "--tzdb") {
@@ -351,6 +369,12 @@ int run(int argc, char** argv) {
     }
     status = check_options(line);
     if (status != STATUS_OK) return status;
+    if (line.offset_value != nullptr) {
+        if (line.tz_value != nullptr) {
+            return complain(line.chosen->name, "--offset and --tz both give the zone: one of them");
+        }
+        line.tz_value = line.offset_rule.c_str();
+    }
 
     // All before the first zone selection: the zone directory is built once.
     const char* zone_dir = line.zone_dir;
@@ -372,6 +396,14 @@ int run(int argc, char** argv) {
         status = set_variable(line.chosen->name, "TZ", line.tz_value);
         if (status != STATUS_OK) return status;
     }
+    // explain's VALUE, else the TZ in force, then each zone argument.
+    const bool explains = line.chosen->run == run_explain;
+    if (explains && !line.call.arguments.empty()) {
+        warn_iso_offset(line.chosen->name, line.call.arguments[0]);
+    } else if (line.offset_value == nullptr && line.chosen->run != run_zones &&
+               line.chosen->run != run_help) {
+        warn_iso_offset(line.chosen->name, ztime::getenv("TZ"));
+    }
     if (line.chosen->zones_from != NO_ZONES) {
         status = split_zone_arguments(&line.call, std::size_t(line.chosen->zones_from),
                                       line.chosen->only_zones);
@@ -379,6 +411,9 @@ int run(int argc, char** argv) {
         line.call.reads_standard_input =
             line.call.now_on_terminal &&
             line.call.arguments.size() <= std::size_t(line.chosen->zones_from);
+        for (const char* zone_argument : line.call.zones) {
+            warn_iso_offset(line.chosen->name, zone_argument);
+        }
         if (!line.call.zones.empty()) {
             // --tz's zone, when given, is the first of them.
             if (line.tz_value != nullptr) line.call.zones.insert(line.call.zones.begin(), line.tz_value);

@@ -192,4 +192,33 @@ bool scan_offset_value(std::string_view value, int* seconds, std::int32_t* posit
     return true;
 }
 
+void fixed_offset_rule(int seconds, char* rule) {
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    const int hours = magnitude / 3600;
+    const int minutes = magnitude / 60 % 60;
+    char* at = rule;
+    *at++ = '<';
+    if (magnitude / 60 == 0) {
+        *at++ = 'U', *at++ = 'T', *at++ = 'C';
+    } else {
+        // "+08", "+0530": the zone files' names of offsets without one.
+        *at++ = seconds < 0 ? '-' : '+';
+        *at++ = char('0' + hours / 10);
+        *at++ = char('0' + hours % 10);
+        if (minutes != 0) {
+            *at++ = char('0' + minutes / 10);
+            *at++ = char('0' + minutes % 10);
+        }
+    }
+    *at++ = '>';
+    // A TZ string counts hours west.
+    if (seconds > 0) *at++ = '-';
+    *at++ = char('0' + hours / 10);
+    *at++ = char('0' + hours % 10);
+    *at++ = ':';
+    *at++ = char('0' + minutes / 10);
+    *at++ = char('0' + minutes % 10);
+    *at = '\0';
+}
+
 }  // namespace ztime

@@ -7,6 +7,7 @@
 #ifndef ZTIME_PARSE_SCAN_H
 #define ZTIME_PARSE_SCAN_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -131,6 +132,13 @@ text_reading read_formatted(std::string_view format, std::string_view text);
 // "+08", "+08:00", "-0330", "UTC", "UTC+3", "UTC-03:30", "GMT+3"; false with
 // the character where it went wrong.
 bool scan_offset_value(std::string_view text, int* seconds, std::int32_t* position);
+
+// The TZ string of a fixed offset seconds east, as zone::load_offset and
+// the tool's --offset load it: "<+08>-08:00", "<-0330>03:30", "<UTC>00:00",
+// the abbreviation the zone files give such an offset in brackets. rule
+// holds FIXED_OFFSET_RULE_SIZE bytes.
+constexpr std::size_t FIXED_OFFSET_RULE_SIZE = 24;
+void fixed_offset_rule(int seconds, char* rule);
 
 }  // namespace ztime
 

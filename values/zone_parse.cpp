@@ -88,46 +88,11 @@ void resolve_abbreviation(const zone_rules& rules, std::string_view text,
     set_instant_from_offset(reading, local_seconds_of(reading->fields), offset, 0);
 }
 
-// The abbreviation the zone files give a fixed offset: "+08", "+0530".
-void offset_abbreviation(int seconds, char* text) {
-    if (seconds == 0) {
-        std::memcpy(text, "UTC", 4);
-        return;
-    }
-    const int magnitude = seconds < 0 ? -seconds : seconds;
-    const int hours = magnitude / 3600;
-    const int minutes = magnitude / 60 % 60;
-    char* at = text;
-    *at++ = seconds < 0 ? '-' : '+';
-    *at++ = char('0' + hours / 10);
-    *at++ = char('0' + hours % 10);
-    if (minutes != 0) {
-        *at++ = char('0' + minutes / 10);
-        *at++ = char('0' + minutes % 10);
-    }
-    *at = '\0';
-}
-
 // A zone of one type at offset seconds east, named name (cut to nothing
 // when it does not fit).
 zone_result load_fixed_offset(zone& value, int seconds, std::string_view name) {
-    char abbreviation[8];
-    offset_abbreviation(seconds, abbreviation);
-    // As a TZ string counts it: hours west.
-    char rule[32];
-    const int west = -seconds;
-    const int magnitude = west < 0 ? -west : west;
-    char* at = rule;
-    *at++ = '<';
-    for (const char* a = abbreviation; *a != '\0'; ++a) *at++ = *a;
-    *at++ = '>';
-    if (west < 0) *at++ = '-';
-    *at++ = char('0' + magnitude / 36000);
-    *at++ = char('0' + magnitude / 3600 % 10);
-    *at++ = ':';
-    *at++ = char('0' + magnitude / 600 % 6);
-    *at++ = char('0' + magnitude / 60 % 10);
-    *at = '\0';
+    char rule[FIXED_OFFSET_RULE_SIZE];
+    fixed_offset_rule(seconds, rule);
     zone_result result = value.load_tz_string(rule);
     char kept[ZONE_NAME_SIZE];
     const std::size_t length = name.size() < ZONE_NAME_SIZE ? name.size() : 0;
