@@ -236,9 +236,6 @@ std::size_t batch_parse(const zone& local_zone, std::string_view format,
     if (count == 0) return 0;
     if (texts == nullptr || instants == nullptr || !is_choice(choice)) {
         errno = EINVAL;
-        if (instants != nullptr) {
-            for (std::size_t i = 0; i < count; ++i) instants[i] = FAILURE_INSTANT;
-        }
         return count;
     }
     return parse_texts(local_zone, format, texts, count, choice, instants);
