@@ -79,7 +79,7 @@ bool compile(std::string_view format, fixed_plan* plan, int depth) {
             plan->offset = offset_kind::any;
         } else if ((format[i] == ':' || format[i] == 'E') && i + 1 < format.size() &&
                    format[i + 1] == 'z') {
-            plan->offset = offset_kind::colon;
+            plan->offset = offset_kind::any;
             ++i;
         } else if (!compile_conversion(format[i], plan, depth)) {
             return false;
@@ -90,7 +90,7 @@ bool compile(std::string_view format, fixed_plan* plan, int depth) {
 
 inline unsigned digit(char c) { return unsigned(static_cast<unsigned char>(c)) - unsigned('0'); }
 
-// The offset at the end of a text: Z, or +hh:mm, or for %z +hhmm; false
+// The offset at the end of a text: Z, or +hh:mm, or but for RFC 3339 +hhmm; false
 // for any other (the parser then reads it).
 inline bool fast_offset(const char* at, std::size_t left, offset_kind kind, int* seconds) {
     if (left == 1 && (at[0] == 'Z' || at[0] == 'z')) {
@@ -215,7 +215,8 @@ std::size_t parse_texts(const zone& local_zone, std::string_view format,
 std::size_t parse_rfc3339_texts(const std::string_view* texts, std::size_t count,
                                 time_t* instants) {
     fixed_plan plan;
-    compile_fixed_plan("%Y-%m-%dT%H:%M:%S%:z", &plan);
+    compile_fixed_plan("%Y-%m-%dT%H:%M:%S%z", &plan);
+    plan.offset = offset_kind::colon;
     std::size_t refused_count = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const fast_read read = read_fixed(plan, texts[i]);

@@ -19,8 +19,8 @@ constexpr int FIXED_TEXT_MAX = 64;
 
 enum class offset_kind : unsigned char {
     none,
-    any,    // %z: Z, +hhmm or +hh:mm (+hh goes to the parser)
-    colon,  // %:z, %Ez: Z or +hh:mm
+    any,    // %z, %:z, %Ez: Z, +hhmm or +hh:mm (+hh goes to the parser)
+    colon,  // RFC 3339: Z or +hh:mm
 };
 
 // Made of %Y %m %d %H %M %S %T %F %R %% and plain characters, then at most

@@ -262,7 +262,7 @@ text_reading read_iso_text(std::string_view value, bool rfc3339, iso_suffix* suf
     if (!read_time_of_day(&reading, text, rfc3339)) return reading;
     if (text.peek() == 'Z' || text.peek() == 'z' || text.peek() == '+' || text.peek() == '-') {
         int offset = 0;
-        if (!scan_offset(text, rfc3339 ? offset_form::colon : offset_form::iso, &offset)) {
+        if (!scan_offset(text, rfc3339 ? offset_form::colon : offset_form::any, &offset)) {
             stop(&reading, text, text.ended() ? parse_reason::text_ended : parse_reason::bad_offset);
             return reading;
         }

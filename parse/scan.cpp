@@ -188,7 +188,7 @@ bool scan_offset_value(std::string_view value, int* seconds, std::int32_t* posit
             return true;
         }
     }
-    if (!scan_offset(text, offset_form::iso, seconds) || !text.ended()) return fail();
+    if (!scan_offset(text, offset_form::any, seconds) || !text.ended()) return fail();
     return true;
 }
 

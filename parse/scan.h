@@ -65,9 +65,8 @@ inline bool scan_fixed(text_cursor& text, int count, int* value) {
 
 // Which offsets a reader takes.
 enum class offset_form {
-    strptime,  // %z: Z, +hh, +hhmm, +hh:mm
-    colon,     // %:z, %Ez, RFC 3339: Z, +hh:mm
-    iso,       // ISO 8601: Z, +hh, +hhmm, +hh:mm
+    any,    // %z, %:z, %Ez, ISO 8601: Z, +hh, +hhmm, +hh:mm
+    colon,  // RFC 3339 and RFC 9557's bracket: Z, +hh:mm
 };
 
 // An offset east of UTC in seconds, hours 0-23 and minutes 0-59; 'z' is

@@ -94,7 +94,7 @@ int read_name(text_cursor& text, const char* const* names, const char* const* ab
 
 bool walk_format(format_walk& walk, std::string_view format, bool nested);
 
-bool convert(format_walk& walk, char conversion, const char* directive, bool colon) {
+bool convert(format_walk& walk, char conversion, const char* directive) {
     text_reading& reading = *walk.reading;
     gathered& found = *walk.found;
     text_cursor& text = walk.text;
@@ -194,7 +194,7 @@ bool convert(format_walk& walk, char conversion, const char* directive, bool col
         case 'z': {
             int offset = 0;
             const char* first = text.at;
-            if (!scan_offset(text, colon ? offset_form::colon : offset_form::strptime, &offset)) {
+            if (!scan_offset(text, offset_form::any, &offset)) {
                 if (text.at == first && text.ended()) return fail(walk, parse_reason::text_ended);
                 return fail(walk, parse_reason::bad_offset);
             }
@@ -274,12 +274,10 @@ bool walk_format(format_walk& walk, std::string_view format, bool nested) {
         const char* directive = nested ? walk.format_begin : p;
         ++p;
         while (p < end && is_flag(*p)) ++p;
-        bool colon = false;
+        // %Ez and %:z read as %z does, as cctz reads them.
         if (p < end && (*p == 'E' || *p == 'O')) {
-            colon = *p == 'E' && p + 1 < end && p[1] == 'z';
             ++p;
         } else if (p + 1 < end && *p == ':' && p[1] == 'z') {
-            colon = true;
             ++p;
         }
         if (p == end) {
@@ -287,7 +285,7 @@ bool walk_format(format_walk& walk, std::string_view format, bool nested) {
             walk.reading->position = std::int32_t(directive - walk.format_begin);
             return false;
         }
-        if (!convert(walk, *p, directive, colon)) return false;
+        if (!convert(walk, *p, directive)) return false;
         ++p;
     }
     return true;

@@ -27,8 +27,8 @@ const char* parse_reason_text(parse_reason reason) {
             return "no English weekday name or abbreviation begins here";
         case parse_reason::unknown_meridian: return "AM or PM is expected here";
         case parse_reason::bad_offset:
-            return "the offset is malformed (Z, +hh:mm, or for %z and ISO 8601 also +hh or "
-                   "+hhmm; hours 0-23, minutes 0-59)";
+            return "the offset is malformed (Z, +hh, +hhmm or +hh:mm, RFC 3339 only the last; "
+                   "hours 0-23, minutes 0-59)";
         case parse_reason::missing_offset: return "Z or an offset +hh:mm must follow the time";
         case parse_reason::fraction_too_long:
             return "the fraction of the second has more than 9 digits";

@@ -114,8 +114,9 @@ ZTIME_API const char* parse_reason_text(parse_reason reason);
 // name or its abbreviation, in any case), %a %A (a weekday's, read and not
 // checked against the date), %p (AM or PM, any case, with %I), %T
 // (%H:%M:%S), %F (%Y-%m-%d), %R (%H:%M), %D (%m/%d/%y), %s (seconds since
-// 1970, 1-10 digits), %z (Z, +hh, +hhmm or +hh:mm), %:z and %Ez (Z or
-// +hh:mm), %Z (an abbreviation: letters, or a sign and digits), %n %t and
+// 1970, 1-10 digits), %z %:z %Ez (Z, +hh, +hhmm or +hh:mm, hours 0-23,
+// minutes 0-59; 'z' for 'Z'), %Z (an abbreviation: letters, or a sign and
+// digits), %n %t and
 // any white space in the format (zero or more white-space characters), %%.
 // Flags and the E and O modifiers are read and ignored (%Ez aside). Any
 // other character matches itself, case and all.
