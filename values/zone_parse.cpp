@@ -6,6 +6,8 @@
 
 #include "parse/scan.h"
 #include "parse/words.h"
+#include "reader/tz_rule.h"
+#include "reader/zone_file.h"
 #include "values/zone_value.h"
 #include "zone/civil_lookup.h"
 #include "zone/local_reading.h"
@@ -93,7 +95,19 @@ void resolve_abbreviation(const zone_rules& rules, std::string_view text,
 zone_result load_fixed_offset(zone& value, int seconds, std::string_view name) {
     char rule[FIXED_OFFSET_RULE_SIZE];
     fixed_offset_rule(seconds, rule);
-    zone_result result = value.load_tz_string(rule);
+    // No "posixrules": a fixed offset takes none of its leap records.
+    zone_directory_text no_directory{};
+    load_context context = make_load_context(&no_directory);
+    context.load_file = nullptr;
+    zone_rules* rules = &rules_of(value);
+    rules->start_moved = 0;
+    const tz_parse_result parsed = parse_tz_string(context, rule, rules, 0);
+    zone_result result{};
+    if (parsed.reason != tz_reason::accepted) {
+        // Never for the rules written above; UTC, as any failed load leaves it.
+        parse_tz_string(context, "UTC0", rules, 0);
+        result.status = zone_status::tz_string_refused;
+    }
     char kept[ZONE_NAME_SIZE];
     const std::size_t length = name.size() < ZONE_NAME_SIZE ? name.size() : 0;
     if (length > 0) std::memcpy(kept, name.data(), length);
@@ -109,8 +123,7 @@ zone_result zone::load_offset(std::string_view text) {
     int seconds = 0;
     std::int32_t position = 0;
     if (!scan_offset_value(text, &seconds, &position)) {
-        load_tz_string("UTC0");
-        set_zone_name(*this, "UTC");
+        load_fixed_offset(*this, 0, "UTC");
         zone_result result{};
         result.status = zone_status::offset_refused;
         result.position = position;

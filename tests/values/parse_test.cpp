@@ -8,6 +8,7 @@
 #include <string>
 
 #include "helpers/rule_set.h"
+#include "support/tzif_writer.h"
 #include "values/zone_value.h"
 #include "ztime/parse.h"
 
@@ -244,6 +245,33 @@ TEST(LoadOffset, ReadsTheIsoWayEastPositive) {
     ztime::describe(zone.load_offset("+24:00"), words, sizeof words);
     EXPECT_EQ(std::string(words).substr(0, 39), "offset refused at character 2: an ISO o");
     EXPECT_STREQ(ztime::zone_status_name(ztime::zone_status::offset_refused), "offset_refused");
+}
+
+TEST(LoadOffset, TakesNoLeapRecordsFromPosixrules) {
+    // A TZ string takes its leap records from "posixrules"; a fixed offset
+    // is no TZ string, whatever the directory holds (fuzzing found a leap
+    // second read back one second off).
+    ztime::testing::scoped_zone_dir directory;
+    ztime::testing::tzif_description with_leaps;
+    with_leaps.types = {{0, 0, "UTC"}};
+    with_leaps.leaps = {{78796800, 1}, {1483228826, 27}};
+    directory.write("posixrules", ztime::testing::build_tzif(with_leaps));
+    ASSERT_EQ(::setenv("TZDIR", directory.path().c_str(), 1), 0);
+    ztime::zone tz_string;
+    ASSERT_TRUE(tz_string.load_tz_string("<UTC>0"));
+    EXPECT_EQ(tz_string.leap_count(), 2);
+    for (const char* text : {"+00:00", "-03:30", "+24:00"}) {
+        SCOPED_TRACE(text);
+        ztime::zone fixed;
+        fixed.load_offset(text);
+        EXPECT_EQ(fixed.leap_count(), 0);
+    }
+    ztime::zone fixed;
+    ASSERT_TRUE(fixed.load_offset("Z"));
+    char text[64];
+    ztime::format_rfc3339(text, sizeof text, fixed, 1483228800);
+    EXPECT_STREQ(text, "2017-01-01T00:00:00+00:00");
+    ::unsetenv("TZDIR");
 }
 
 TEST(IsoWriters, WriteEachFormAndReadBackAsTheInstant) {
