@@ -216,20 +216,6 @@ std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, st
 std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readings,
                                         std::size_t count, civil_choice choice, time_t* instants);
 
-// The window test of a call's readings given as local counts (seconds
-// from 1970 of the reading's fields), prepared once for the call.
-struct reading_window {
-    bool counted;  // the test stands for the rule set (no leap records, ...)
-    type_lookup lookup;
-};
-void prepare_reading_window(const zone_rules& rules, std::size_t count, reading_window* window);
-
-// The one instant of a local count around which no transition lies within
-// the zone's spread of offsets, as the civil lookup finds it; -1 when the
-// lookup must decide (a transition near, the window at an end of the
-// range, or a rule set the test does not stand for).
-std::int64_t sole_instant_of_count(const reading_window& window, std::int64_t local_seconds);
-
 }  // namespace ztime
 
 #endif  // ZTIME_ZONE_BATCH_H

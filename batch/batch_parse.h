@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
+#include "batch/reading_window.h"
 #include "ztime/parse.h"
 
 namespace ztime {
@@ -42,6 +43,9 @@ struct fixed_plan {
     int character_count = 0;
     int length = 0;  // the text's length before its offset
     offset_kind offset = offset_kind::none;
+    // YYYY-MM-DD?hh:mm:ss, whatever the character between date and time:
+    // read without the loops.
+    bool standard = false;
 };
 
 // False for a format the plan cannot hold (plan is then of no use).

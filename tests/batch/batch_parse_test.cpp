@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_parse.h"
 #include "helpers/batch_inputs.h"
 #include "helpers/rule_set.h"
 #include "values/zone_value.h"
@@ -133,6 +134,38 @@ TEST(BatchParse, Rfc3339AsTheOneAtATimeReader) {
     EXPECT_EQ(refused, expected_refused);
     EXPECT_GT(refused, 0u);
     EXPECT_LT(refused, views.size());
+}
+
+TEST(BatchParse, ThePlanTakesEveryTextOfItsShape) {
+    // The fast read exists for these: a text of the plan's exact shape that
+    // it turns away would still be answered, by the parser, and only the
+    // speed would show it.
+    ztime::zone new_york;
+    ASSERT_TRUE(new_york.load_file("America/New_York", ZONES.c_str()));
+    struct row {
+        const char* format;
+        bool has_offset;
+    };
+    const row rows[] = {{"%Y-%m-%d %H:%M:%S", false}, {"%FT%T%z", true}, {"%FT%T%:z", true},
+                        {"%Y%m%d%H%M%S", false},      {"%R %d/%m/%Y", false}};
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<ztime::time_t> any(86400, 4294967295u - 86400);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.format);
+        ztime::fixed_plan plan;
+        ASSERT_TRUE(ztime::compile_fixed_plan(r.format, &plan));
+        for (int i = 0; i < 2000; ++i) {
+            const ztime::tm reading = new_york.to_local(any(random));
+            char text[64];
+            new_york.format(text, sizeof text, r.format, &reading);
+            const ztime::fast_read read = ztime::read_fixed(plan, text);
+            ASSERT_TRUE(read.taken) << text;
+            EXPECT_EQ(read.has_offset, r.has_offset);
+        }
+    }
+    ztime::fixed_plan plan;
+    EXPECT_FALSE(ztime::compile_fixed_plan("%d %b %Y", &plan));
+    EXPECT_FALSE(ztime::compile_fixed_plan("%z%Y", &plan));
 }
 
 TEST(BatchParse, RefusesNullArraysAndUnknownChoices) {
