@@ -95,7 +95,8 @@ constexpr char FORMAT_HELP[] =
     "\n"
     "strftime of each instant's local reading (gmtime's with --utc) under FORMAT,\n"
     "one line each. A result of more than 1023 characters, or one that strftime\n"
-    "cannot make, is reported on standard error with exit status 1.\n"
+    "cannot make, is reported on standard error with exit status 1. %:z is the\n"
+    "offset with a colon (+01:00), so %Y-%m-%dT%H:%M:%S%:z is RFC 3339.\n"
     "Without INSTANT arguments, instants are read one a line from standard input,\n"
     "or now is formatted when standard input is a terminal. With several ZONE\n"
     "arguments, each zone's lines follow a line with its name.\n";
