@@ -65,12 +65,18 @@ int c_reading(const ztime::text_reading& reading, ztime_text_reading* result) {
 // The C batch calls' texts pass as views, a block at a time.
 constexpr size_t VIEW_BLOCK = 256;
 
-bool views_of(const char* const* texts, const size_t* lengths, size_t count,
-              std::string_view* views) {
+// Whether every text is one: a null text with a length is refused before
+// anything is written.
+bool texts_usable(const char* const* texts, const size_t* lengths, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (!text_view(texts[i], lengths[i], &views[i])) return false;
+        if (texts[i] == nullptr && lengths[i] != 0) return false;
     }
     return true;
+}
+
+void views_of(const char* const* texts, const size_t* lengths, size_t count,
+              std::string_view* views) {
+    for (size_t i = 0; i < count; ++i) text_view(texts[i], lengths[i], &views[i]);
 }
 
 size_t refuse_batch(size_t count) {
@@ -191,14 +197,14 @@ size_t ztime_zone_batch_parse(const ztime_zone* zone, const char* format,
                               ztime_civil_choice choice, ztime_time_t* instants) {
     if (count == 0) return 0;
     if (!usable(zone) || format == nullptr || texts == nullptr || lengths == nullptr ||
-        instants == nullptr || !known_choice(choice)) {
+        instants == nullptr || !known_choice(choice) || !texts_usable(texts, lengths, count)) {
         return refuse_batch(count);
     }
     std::string_view views[VIEW_BLOCK];
     size_t refused = 0;
     for (size_t done = 0; done < count; done += VIEW_BLOCK) {
         const size_t n = count - done < VIEW_BLOCK ? count - done : VIEW_BLOCK;
-        if (!views_of(texts + done, lengths + done, n, views)) return refuse_batch(count);
+        views_of(texts + done, lengths + done, n, views);
         refused += ztime::batch_parse(*zone_in(zone), format, views, n,
                                       ztime::civil_choice(choice), instants + done);
     }
@@ -208,12 +214,15 @@ size_t ztime_zone_batch_parse(const ztime_zone* zone, const char* format,
 size_t ztime_batch_parse_rfc3339(const char* const* texts, const size_t* lengths, size_t count,
                                  ztime_time_t* instants) {
     if (count == 0) return 0;
-    if (texts == nullptr || lengths == nullptr || instants == nullptr) return refuse_batch(count);
+    if (texts == nullptr || lengths == nullptr || instants == nullptr ||
+        !texts_usable(texts, lengths, count)) {
+        return refuse_batch(count);
+    }
     std::string_view views[VIEW_BLOCK];
     size_t refused = 0;
     for (size_t done = 0; done < count; done += VIEW_BLOCK) {
         const size_t n = count - done < VIEW_BLOCK ? count - done : VIEW_BLOCK;
-        if (!views_of(texts + done, lengths + done, n, views)) return refuse_batch(count);
+        views_of(texts + done, lengths + done, n, views);
         refused += ztime::batch_parse_rfc3339(views, n, instants + done);
     }
     return refused;

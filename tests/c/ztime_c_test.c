@@ -436,6 +436,15 @@ static void text_readers(void) {
     CHECK(ztime_parse_time(&zone, "%F", "2024-01-01", 10, (ztime_civil_choice)9, &reading) == -1);
     CHECK(ztime_zone_batch_parse(NULL, "%F", lines, lengths, 3, ZTIME_CHOOSE_LATER, instants) == 3);
     CHECK(ztime_format_iso8601(text, sizeof text, &zone, 0, 3, 0) == 0);
+    {
+        /* A null text with a length anywhere refuses the whole call. */
+        const char* const holes[] = {lines[0], NULL};
+        const size_t hole_lengths[] = {19, 3};
+        instants[0] = 7;
+        errno = 0;
+        CHECK(ztime_batch_parse_rfc3339(holes, hole_lengths, 2, instants) == 2);
+        CHECK(errno == EINVAL && instants[0] == 7);
+    }
 }
 
 int main(void) {
