@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "batch/batch.h"
+#include "batch/reading_window.h"
 #include "mktime/mktime.h"
 #include "zone/civil_lookup.h"
 #include "zone/transition_index.h"
@@ -23,7 +24,6 @@ namespace ztime {
 namespace {
 
 constexpr std::int64_t SECONDS_PER_DAY = 86400;
-constexpr std::int64_t LAST_INSTANT = 4294967295;
 
 // Years 1899-2107 hold every reading of an instant under any offset of up
 // to a day or so; wider offsets go to the search at the window test.
@@ -52,29 +52,6 @@ struct month_start_table {
 constexpr month_start_table month_starts;
 static_assert(month_starts.days[1970 - FIRST_YEAR][0] == 0, "the table counts from 1970");
 
-// The type in force over [first, last], or -1 when a transition lies
-// inside (or the index is not in force): the words of that type as the
-// type pass gives them, the type index at bit 48 and the flag at bit 56.
-std::int64_t type_over(const type_lookup& lookup, time_t first, time_t last) {
-    const zone_rules& rules = *lookup.rules;
-    if (lookup.tabled) {
-        const type_lookup::entry* table = lookup.table;
-        const std::uint16_t* bucket = rules.index.first_at_or_after + (last >> INDEX_BUCKET_BITS);
-        const int lo = bucket[0];
-        int through = lo + int(last >= table[lo].time);
-        through += int(last >= table[through].time);
-        if (bucket[1] - lo > 2) through = transitions_through(rules, last);
-        if (through > 0 && table[through - 1].time >= first) return -1;
-        return std::int64_t(table[through].words);
-    }
-    const int through = transitions_through_flat(rules, last);
-    if (through > 0 && rules.transition_times[through - 1] >= first) return -1;
-    const int type_index = through > 0 ? rules.transition_types[through - 1] : rules.default_type;
-    const local_time_type& type = rules.types[type_index];
-    return std::int64_t(std::uint64_t(type_index) << 48 | std::uint64_t(type.is_dst) << 56 |
-                        (std::uint32_t(type.utc_offset) + OFFSET_LIFT));
-}
-
 // The seconds from 1970 of a reading whose fields all lie in their ranges
 // (second 59 at most), from the table; false for any other reading.
 bool table_count(const tm& reading, std::int64_t* count) {
@@ -90,21 +67,6 @@ bool table_count(const tm& reading, std::int64_t* count) {
         std::int64_t(month_starts.days[year][month] + reading.tm_mday - 1) * SECONDS_PER_DAY +
         reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
     return true;
-}
-
-// The words of the one type in force over every instant that could read
-// count (those in [count - max_offset, count - min_offset]), or -1 when a
-// transition lies there or the window reaches either end of the range.
-std::int64_t words_around(const type_lookup& lookup, std::int64_t count) {
-    const zone_rules& rules = *lookup.rules;
-    const std::int64_t first = count - rules.index.max_offset;
-    const std::int64_t last = count - rules.index.min_offset;
-    if (first < 1 || last >= LAST_INSTANT) return -1;
-    return type_over(lookup, time_t(first), time_t(last));
-}
-
-std::int64_t offset_of_words(std::int64_t words) {
-    return std::int64_t(int(std::uint32_t(words) - OFFSET_LIFT));
 }
 
 // The instant of a reading with a single one found from the counts, or
@@ -180,6 +142,11 @@ std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readi
         refused += chosen ? 0 : 1;
     }
     return refused;
+}
+
+void prepare_reading_window(const zone_rules& rules, std::size_t count, reading_window* window) {
+    window->counted = counted_readings(rules);
+    if (window->counted) prepare_window_lookup(rules, count, &window->lookup);
 }
 
 }  // namespace ztime

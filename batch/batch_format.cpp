@@ -218,6 +218,7 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
         char* slot = buffer + done * stride;
         for (std::size_t i = 0; i < block; ++i, slot += stride) {
             format_output out{slot, stride, scratch, make_instant_in, &rules};
+            out.colon_offsets = true;
             std::size_t result = format_time(out, slot, stride, format, &records[i]);
             if (lengths != nullptr) lengths[done + i] = result;
             failed += result == 0 ? 1 : 0;

@@ -16,7 +16,8 @@ namespace {
 static_assert(sizeof(ztime_zone) == sizeof(ztime::zone), "a ztime_zone holds a ztime::zone");
 static_assert(ZTIME_ZONE_SIZE == ztime::ZONE_SIZE, "the C and C++ zone sizes agree");
 static_assert(alignof(ztime_zone) >= alignof(ztime::zone), "a ztime_zone is aligned as a zone");
-static_assert(int(ZTIME_ZONE_TEXT_REFUSED) == int(ztime::zone_status::text_refused),
+static_assert(int(ZTIME_ZONE_TEXT_REFUSED) == int(ztime::zone_status::text_refused) &&
+                  int(ZTIME_ZONE_OFFSET_REFUSED) == int(ztime::zone_status::offset_refused),
               "the C statuses follow the C++ ones");
 static_assert(ZTIME_ZONE_PATH_SIZE == ztime::ZONE_PATH_SIZE, "the C and C++ path rooms agree");
 

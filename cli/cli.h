@@ -5,9 +5,11 @@
 #define ZTIME_CLI_CLI_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/selection.h"
+#include "ztime/parse.h"
 
 namespace ztime::cli {
 
@@ -75,6 +77,16 @@ int set_variable(const char* subcommand, const char* name, const char* value);
 // Decimal digits only, 0 to 4294967295, or "now": the host clock, when it
 // lies in that range.
 bool parse_instant(const char* text, time_t* instant);
+bool parse_instant(std::string_view text, time_t* instant);
+
+// Whether text is meant as an ISO 8601 or RFC 3339 time (four digits, then
+// '-', 'W' or 'T'; or digits and a 'T'), and so is read as one and refused
+// in the parser's words when it is not one.
+bool looks_like_iso_time(std::string_view text);
+
+// An ISO 8601 or RFC 3339 text's instant: its offset's, else its local
+// reading, taken as compatible, in the zone the readings come from.
+text_reading read_iso_instant(const invocation& call, std::string_view text);
 
 // A decimal int with an optional sign; false when it does not fit.
 bool parse_int(const char* text, int* value);
@@ -108,12 +120,18 @@ const zone* reading_zone(const invocation& call);
 // One line of standard input (number counts from 1), blanks around it
 // trimmed: nothing for a blank line, else each_instant for its instant or
 // a complaint. Returns the status.
-int convert_line(const invocation& call, long number, const std::string& line,
+int convert_line(const invocation& call, long number, std::string_view line,
                  int (*each_instant)(const invocation& call, time_t instant));
+
+// The worse of two exit statuses.
+inline int worse(int first, int second) { return first > second ? first : second; }
 
 // The reading of instant in the convert columns, tab-separated: the instant,
 // %Y-%m-%d %H:%M:%S, the abbreviation, tm_utc_offset, tm_isdst, tm_wday,
-// tm_yday.
+// tm_yday. reading_line writes the line, its newline included, into line
+// (READING_LINE_MAX bytes) and returns its length.
+constexpr std::size_t READING_LINE_MAX = 192;
+std::size_t reading_line(time_t instant, const tm& reading, char* line);
 void print_reading(time_t instant, const tm& reading);
 
 // The local reading of instant, or the UTC one with --utc; null when the
@@ -128,6 +146,16 @@ std::string reading_text(const tm& reading);
 // lower-case hex digits) for every other byte below 0x20 or from 0x7f on. A
 // backslash is written "\\", so the echo reads back unambiguously.
 std::string escaped(const std::string& text);
+
+// The TZ string of an ISO offset value (+08:00, -0330, Z, UTC+3) for
+// --offset, into rule (FIXED_OFFSET_RULE_SIZE bytes); false for any other
+// value.
+bool iso_offset_rule(const char* value, char* rule);
+
+// One line on standard error when a TZ value (null: none) reads as an ISO
+// offset of its own, which TZ reads the POSIX way (hours west): what TZ
+// makes of it, and the --offset that gives the ISO reading.
+void warn_iso_offset(const char* subcommand, const char* value);
 
 // True when the selection's steps end in the fall-back to UTC for a TZ that
 // is set and not empty: the user asked for a zone and did not get it.

@@ -1,17 +1,18 @@
-// Reading instants from the arguments or standard input, the convert
-// columns, and the one-line complaints on standard error.
+// The convert columns, the one-line complaints on standard error, and the
+// zone the readings come from. (Instants in, from the arguments and
+// standard input: input.cpp.)
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
 #include <algorithm>
 
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "parse/scan.h"
 #include "posix/posix_state.h"
 #include "reader/load_context.h"
 #include "values/zone_value.h"
@@ -20,8 +21,6 @@
 namespace ztime::cli {
 
 namespace {
-
-constexpr std::uint64_t LAST_INSTANT = 4294967295u;
 
 int say(int status, const char* subcommand, const char* format, std::va_list arguments) {
     std::fflush(stdout);
@@ -43,16 +42,6 @@ int tell(int status, const char* subcommand, const char* format, ...) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string trimmed(const std::string& line) {
-    std::size_t begin = 0;
-    std::size_t end = line.size();
-    while (begin < end && is_blank(line[begin])) ++begin;
-    while (end > begin && is_blank(line[end - 1])) --end;
-    return line.substr(begin, end - begin);
-}
-
-int worse(int first, int second) { return first > second ? first : second; }
 
 }  // namespace
 
@@ -80,25 +69,6 @@ int set_variable(const char* subcommand, const char* name, const char* value) {
     return STATUS_OK;
 }
 
-bool parse_instant(const char* text, time_t* instant) {
-    if (std::string(text) == "now") {
-        // The host's time_t may be signed and wider than 32 bits.
-        std::time_t host_now = std::time(nullptr);
-        if (host_now < 0 || std::uint64_t(host_now) > LAST_INSTANT) return false;
-        *instant = time_t(host_now);
-        return true;
-    }
-    if (*text == '\0') return false;
-    std::uint64_t value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + std::uint64_t(*p - '0');
-        if (value > LAST_INSTANT) return false;
-    }
-    *instant = time_t(value);
-    return true;
-}
-
 bool parse_int(const char* text, int* value) {
     // strtol would skip leading blanks; an argument with them is no number.
     if (*text == '\0' || is_blank(*text)) return false;
@@ -108,150 +78,6 @@ bool parse_int(const char* text, int* value) {
     if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
     *value = int(parsed);
     return true;
-}
-
-namespace {
-
-// What the next line of standard input was.
-enum class line_kind { text, too_long, holds_nul, end };
-
-// Standard input read in chunks of a fixed size, one line at a time: a line
-// is kept only up to INPUT_LINE_MAX bytes, so neither memory nor an echo
-// grows with the input, whatever it holds.
-class line_reader {
-public:
-    // The line, without its newline, in *line; a line past the bound keeps
-    // its first bytes only and is too_long. A line with a NUL byte is
-    // holds_nul, *nul_at its first one (counted from 1).
-    line_kind next(std::string* line, std::size_t* nul_at) {
-        line->clear();
-        *nul_at = 0;
-        bool too_long = false;
-        bool any = false;
-        for (;;) {
-            if (next_ == end_ && !fill()) break;
-            any = true;
-            const char* newline = static_cast<const char*>(
-                std::memchr(chunk_ + next_, '\n', end_ - next_));
-            std::size_t stop = newline != nullptr ? std::size_t(newline - chunk_) : end_;
-            for (std::size_t i = next_; i < stop; ++i) {
-                if (chunk_[i] == '\0' && *nul_at == 0) *nul_at = line_length_ + (i - next_) + 1;
-            }
-            std::size_t room = INPUT_LINE_MAX - std::min(line->size(), INPUT_LINE_MAX);
-            std::size_t taken = std::min(room, stop - next_);
-            if (taken < stop - next_) too_long = true;
-            line->append(chunk_ + next_, taken);
-            line_length_ += stop - next_;
-            next_ = stop;
-            if (newline != nullptr) {
-                ++next_;
-                break;
-            }
-        }
-        line_length_ = 0;
-        if (!any) return line_kind::end;
-        if (too_long) return line_kind::too_long;
-        return *nul_at != 0 ? line_kind::holds_nul : line_kind::text;
-    }
-
-private:
-    bool fill() {
-        next_ = 0;
-        end_ = std::fread(chunk_, 1, sizeof chunk_, stdin);
-        return end_ > 0;
-    }
-
-    char chunk_[65536];
-    std::size_t next_ = 0;
-    std::size_t end_ = 0;
-    std::size_t line_length_ = 0;  // bytes of the current line seen so far
-};
-
-constexpr char NOT_AN_INSTANT[] = "is not an instant (0 to 4294967295, or now)";
-
-}  // namespace
-
-int convert_line(const invocation& call, long number, const std::string& line,
-                 int (*each_instant)(const invocation& call, time_t instant)) {
-    std::string text = trimmed(line);
-    if (text.empty()) return STATUS_OK;
-    time_t instant;
-    if (!parse_instant(text.c_str(), &instant)) {
-        return complain(call.subcommand, "line %ld: '%s' %s", number, escaped(text).c_str(),
-                        NOT_AN_INSTANT);
-    }
-    return each_instant(call, instant);
-}
-
-int for_each_instant(const invocation& call, std::size_t first,
-                     int (*each_instant)(const invocation& call, time_t instant),
-                     batch_handler each_batch) {
-    int status = STATUS_OK;
-    time_t instant;
-    if (call.arguments.size() > first) {
-        for (std::size_t i = first; i < call.arguments.size(); ++i) {
-            const char* argument = call.arguments[i];
-            if (!parse_instant(argument, &instant)) {
-                status = worse(status, complain(call.subcommand, "'%s' %s",
-                                                escaped(argument).c_str(), NOT_AN_INSTANT));
-                continue;
-            }
-            status = worse(status, each_instant(call, instant));
-        }
-        return status;
-    }
-    if (call.now_on_terminal && ::isatty(STDIN_FILENO)) {
-        // Nobody is going to type instants: a terminal asks for now, as date does.
-        if (!parse_instant("now", &instant)) {
-            return report_failure(call.subcommand, "the host clock lies outside 1970..2106");
-        }
-        return each_instant(call, instant);
-    }
-    std::vector<time_t> pending;
-    auto hand_over = [&] {
-        if (!pending.empty()) {
-            status = worse(status, each_batch(call, pending.data(), pending.size()));
-        }
-        pending.clear();
-    };
-    static line_reader input;
-    std::string line;
-    std::size_t nul_at = 0;
-    for (long number = 1;; ++number) {
-        line_kind kind = input.next(&line, &nul_at);
-        if (kind == line_kind::end) break;
-        if (each_batch != nullptr) {
-            // An instant joins the run; anything else hands the run over first.
-            if (kind == line_kind::text) {
-                std::string text = trimmed(line);
-                if (text.empty()) continue;
-                if (parse_instant(text.c_str(), &instant)) {
-                    pending.push_back(instant);
-                    if (pending.size() == INPUT_BATCH) hand_over();
-                    continue;
-                }
-            }
-            hand_over();
-        }
-        if (kind == line_kind::too_long) {
-            status = worse(status, complain(call.subcommand,
-                                            "line %ld: longer than %zu bytes, not read "
-                                            "(it begins '%s')",
-                                            number, INPUT_LINE_MAX,
-                                            escaped(line.substr(0, 32)).c_str()));
-            continue;
-        }
-        if (kind == line_kind::holds_nul) {
-            status = worse(status, complain(call.subcommand,
-                                            "line %ld: holds a NUL byte at byte %zu: '%s' %s",
-                                            number, nul_at, escaped(line).c_str(),
-                                            NOT_AN_INSTANT));
-            continue;
-        }
-        status = worse(status, convert_line(call, number, line, each_instant));
-    }
-    if (each_batch != nullptr) hand_over();
-    return status;
 }
 
 const zone* reading_zone(const invocation& call) {
@@ -276,11 +102,57 @@ const zone* reading_zone(const invocation& call) {
     return &readings;
 }
 
+namespace {
+
+// Decimal, with a '-' before a negative value, at least width digits
+// (zeros before them): printf's %0*d.
+char* put_int(char* at, long long value, int width) {
+    char digits[24];
+    int count = 0;
+    unsigned long long magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *at++ = '-';
+    for (int fill = count; fill < width; ++fill) *at++ = '0';
+    while (count > 0) *at++ = digits[--count];
+    return at;
+}
+
+}  // namespace
+
+std::size_t reading_line(time_t instant, const tm& reading, char* line) {
+    char* at = put_int(line, instant, 0);
+    *at++ = '\t';
+    at = put_int(at, reading.tm_year + 1900LL, 4);
+    *at++ = '-';
+    at = put_int(at, reading.tm_mon + 1LL, 2);
+    *at++ = '-';
+    at = put_int(at, reading.tm_mday, 2);
+    *at++ = ' ';
+    at = put_int(at, reading.tm_hour, 2);
+    *at++ = ':';
+    at = put_int(at, reading.tm_min, 2);
+    *at++ = ':';
+    at = put_int(at, reading.tm_sec, 2);
+    *at++ = '\t';
+    // An abbreviation is at most MAX_ABBREV_CHARS bytes, which the room holds.
+    if (reading.tm_zone_name != nullptr) {
+        for (const char* name = reading.tm_zone_name; *name != '\0'; ++name) *at++ = *name;
+    }
+    for (int value : {reading.tm_utc_offset, reading.tm_isdst, reading.tm_wday, reading.tm_yday}) {
+        *at++ = '\t';
+        at = put_int(at, value, 0);
+    }
+    *at++ = '\n';
+    return std::size_t(at - line);
+}
+
 void print_reading(time_t instant, const tm& reading) {
-    std::printf("%lu\t%s\t%s\t%d\t%d\t%d\t%d\n", static_cast<unsigned long>(instant),
-                reading_text(reading).c_str(),
-                reading.tm_zone_name != nullptr ? reading.tm_zone_name : "",
-                reading.tm_utc_offset, reading.tm_isdst, reading.tm_wday, reading.tm_yday);
+    char line[READING_LINE_MAX];
+    std::fwrite(line, 1, reading_line(instant, reading, line), stdout);
 }
 
 const tm* reading_of(const invocation& call, time_t instant) {
@@ -328,15 +200,6 @@ std::string reading_text(const tm& reading) {
     return text;
 }
 
-bool fell_back_to_utc(const std::vector<selection_step>& steps) {
-    const char* value = ztime::getenv("TZ");
-    if (value == nullptr || *value == '\0') return false;
-    for (const selection_step& step : steps) {
-        if (step.kind == zone_event_kind::utc_fallback) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // The text between single quotes, as a POSIX shell reads it back.
@@ -353,6 +216,55 @@ std::string shell_quoted(const char* text) {
 }
 
 }  // namespace
+
+bool iso_offset_rule(const char* value, char* rule) {
+    int seconds = 0;
+    std::int32_t position = 0;
+    if (!scan_offset_value(value, &seconds, &position)) return false;
+    fixed_offset_rule(seconds, rule);
+    return true;
+}
+
+namespace {
+
+// UTC+08:00, UTC-03:30
+std::string utc_offset_text(int seconds) {
+    char text[16];
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude / 60 % 60);
+    return text;
+}
+
+}  // namespace
+
+void warn_iso_offset(const char* subcommand, const char* value) {
+    int seconds = 0;
+    std::int32_t position = 0;
+    // An offset of 0 reads the same both ways.
+    if (value == nullptr || !scan_offset_value(value, &seconds, &position) || seconds == 0) return;
+    zone posix_reading;
+    const std::string reading =
+        posix_reading.load(value) ? "it reads as " + utc_offset_text(posix_reading.type(
+                                                          posix_reading.default_type())
+                                                          .utc_offset)
+                                  : "it selects no zone";
+    tell(STATUS_OK, subcommand,
+         "warning: TZ %s looks like an ISO 8601 offset, but TZ is read the POSIX way, hours "
+         "west: %s (for %s give --offset %s)",
+         shell_quoted(value).c_str(), reading.c_str(), utc_offset_text(seconds).c_str(),
+         shell_quoted(value).c_str());
+}
+
+bool fell_back_to_utc(const std::vector<selection_step>& steps) {
+    const char* value = ztime::getenv("TZ");
+    if (value == nullptr || *value == '\0') return false;
+    for (const selection_step& step : steps) {
+        if (step.kind == zone_event_kind::utc_fallback) return true;
+    }
+    return false;
+}
+
 
 int check_fallback(const invocation& call, const std::vector<selection_step>& steps) {
     if (!fell_back_to_utc(steps)) return STATUS_OK;

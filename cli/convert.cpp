@@ -1,4 +1,6 @@
 // ztime convert [--utc] [INSTANT...]: one line of readings per instant.
+#include <cstdio>
+
 #include "cli/cli.h"
 
 namespace ztime::cli {
@@ -27,7 +29,13 @@ int convert_batch(const invocation& call, const time_t* instants, std::size_t co
         }
         return status;
     }
-    for (std::size_t i = 0; i < count; ++i) print_reading(instants[i], records[i]);
+    // The lines go out in one write.
+    static char out[INPUT_BATCH * READING_LINE_MAX];
+    std::size_t out_length = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        out_length += reading_line(instants[i], records[i], out + out_length);
+    }
+    std::fwrite(out, 1, out_length, stdout);
     return STATUS_OK;
 }
 

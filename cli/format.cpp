@@ -1,7 +1,9 @@
 // ztime format [--utc] FORMAT [INSTANT...]: strftime of each reading.
 #include <cstdio>
+#include <cstring>
 
 #include "cli/cli.h"
+#include "format/format.h"
 
 namespace ztime::cli {
 
@@ -17,6 +19,17 @@ constexpr std::size_t WIDE_ROOM = 65536;
 // never writes the terminator, so a first byte still unset tells them apart.
 constexpr char UNSET = '\x01';
 
+// strftime's answers, %s by mktime as the POSIX strftime finds it, and
+// %:z as the zone values write it (+01:00), which the batch path gives too.
+time_t local_instant(const void*, tm* record) { return ztime::mktime(record); }
+
+std::size_t tool_strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
+    char scratch[NUMBER_SCRATCH_SIZE];
+    format_output out{buffer, size, scratch, local_instant, nullptr};
+    out.colon_offsets = true;
+    return format_time(out, buffer, size, format, record);
+}
+
 int format_one(const invocation& call, time_t instant) {
     const tm* reading = reading_of(call, instant);
     if (reading == nullptr) {
@@ -26,13 +39,13 @@ int format_one(const invocation& call, time_t instant) {
     const char* format = call.arguments[0];
     static char text[FORMAT_ROOM];
     text[0] = UNSET;
-    std::size_t length = ztime::strftime(text, sizeof text, format, reading);
+    std::size_t length = tool_strftime(text, sizeof text, format, reading);
     if (length == 0 && text[0] != '\0') {
         static char wide[WIDE_ROOM];
         wide[0] = UNSET;
         // A result too long for this buffer too fills all of it.
         wide[WIDE_ROOM - 1] = UNSET;
-        std::size_t wide_length = ztime::strftime(wide, sizeof wide, format, reading);
+        std::size_t wide_length = tool_strftime(wide, sizeof wide, format, reading);
         if (wide_length > 0) {
             return report_failure(call.subcommand,
                                   "%lu: the result has %zu characters; at most %zu fit",
@@ -75,17 +88,25 @@ int format_batch(const invocation& call, const time_t* instants, std::size_t cou
     }
     int status = STATUS_OK;
     bool short_slots = false;
+    // The texts and their newlines go out in one write; a slot that takes
+    // the one-at-a-time path writes what came before it first.
+    static char out[INPUT_BATCH * (FORMAT_ROOM + 1)];
+    std::size_t out_length = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char* slot = slots + i * stride;
         if (readings == nullptr || (lengths[i] == 0 && slot[0] != '\0')) {
             short_slots = short_slots || readings != nullptr;
+            std::fwrite(out, 1, out_length, stdout);
+            out_length = 0;
             int one = format_one(call, instants[i]);
             status = one > status ? one : status;
             continue;
         }
-        std::fwrite(slot, 1, lengths[i], stdout);
-        std::putchar('\n');
+        std::memcpy(out + out_length, slot, lengths[i]);
+        out_length += lengths[i];
+        out[out_length++] = '\n';
     }
+    std::fwrite(out, 1, out_length, stdout);
     if (short_slots && stride < FORMAT_ROOM) stride *= 2;
     return status;
 }

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "cli/cli.h"
+#include "parse/scan.h"
 #include "reader/zone_directory.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
 #include "ztime/tzdb.h"
@@ -37,6 +40,9 @@ constexpr char GENERAL_HELP[] =
     "  --tz VALUE      set TZ before the zone is selected; --tz '' selects UTC.\n"
     "                  Without it the inherited TZ applies, or the default zone\n"
     "                  ($ZTDIR/etc/localtime, else /etc/localtime) when TZ is unset.\n"
+    "                  TZ is read the POSIX way: UTC+3 and +03:00 count hours west.\n"
+    "  --offset VALUE  a fixed offset read the ISO 8601 way, east positive, as the\n"
+    "                  zone instead of --tz: +08:00, -0330, Z, UTC+3 (3 hours east).\n"
     "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
     "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
     "                  exists, else ./ (the library's own rule).\n"
@@ -50,7 +56,9 @@ constexpr char GENERAL_HELP[] =
     "  --version       the release: \"ztime " ZTIME_VERSION_STRING "\".\n"
     "\n"
     "Instants are decimal, 0 to 4294967295 (1970-01-01 00:00:00 to 2106-02-07\n"
-    "06:28:15 UTC), or now (the host clock); with none given they are read one a\n"
+    "06:28:15 UTC), now (the host clock), or ISO 8601 and RFC 3339 times\n"
+    "(2024-10-27T02:30:00+01:00; without an offset a local time, a repeated one\n"
+    "taken at its earlier instant); with none given they are read one a\n"
     "line from standard input, blank lines skipped, or, when standard input is a\n"
     "terminal, convert and format take now. A line of more than 1024 bytes, or\n"
     "with a NUL byte, is refused.\n"
@@ -90,7 +98,8 @@ constexpr char FORMAT_HELP[] =
     "\n"
     "strftime of each instant's local reading (gmtime's with --utc) under FORMAT,\n"
     "one line each. A result of more than 1023 characters, or one that strftime\n"
-    "cannot make, is reported on standard error with exit status 1.\n"
+    "cannot make, is reported on standard error with exit status 1. %:z is the\n"
+    "offset with a colon (+01:00), so %Y-%m-%dT%H:%M:%S%:z is RFC 3339.\n"
     "Without INSTANT arguments, instants are read one a line from standard input,\n"
     "or now is formatted when standard input is a terminal. With several ZONE\n"
     "arguments, each zone's lines follow a line with its name.\n";
@@ -205,6 +214,8 @@ struct command_line {
     invocation call;
     const subcommand* chosen = nullptr;
     const char* tz_value = nullptr;
+    const char* offset_value = nullptr;  // as given to --offset
+    std::string offset_rule;             // its TZ string
     const char* zone_dir = nullptr;
     bool embedded_zones = false;
     bool help = false;
@@ -263,8 +274,8 @@ int read_command_line(int argc, char** argv, command_line* line) {
             value = argument + equals + 1;
             name.resize(equals);
         }
-        if (name != "--tz" && name != "--zonedir" && name != "--tzdb" && name != "--from" &&
-            name != "--to" && name != "--format" && name != "--since") {
+        if (name != "--tz" && name != "--offset" && name != "--zonedir" && name != "--tzdb" &&
+            name != "--from" && name != "--to" && name != "--format" && name != "--since") {
             return complain(subcommand_name, "unknown option '%s'", escaped(argument).c_str());
         }
         if (value == nullptr) {
@@ -275,6 +286,16 @@ int read_command_line(int argc, char** argv, command_line* line) {
         }
         if (name == "--tz") {
             line->tz_value = value;
+        } else if (name == "--offset") {
+            char rule[FIXED_OFFSET_RULE_SIZE];
+            if (!iso_offset_rule(value, rule)) {
+                return complain(subcommand_name,
+                                "--offset '%s' is no ISO offset (such as +08:00, -0330, Z or "
+                                "UTC+3)",
+                                escaped(value).c_str());
+            }
+            line->offset_value = value;
+            line->offset_rule = rule;
         } else if (name == "--zonedir") {
             line->zone_dir = value;
         } else if (name == "--tzdb") {
@@ -411,6 +432,12 @@ int run(int argc, char** argv) {
     }
     status = check_options(line);
     if (status != STATUS_OK) return status;
+    if (line.offset_value != nullptr) {
+        if (line.tz_value != nullptr) {
+            return complain(line.chosen->name, "--offset and --tz both give the zone: one of them");
+        }
+        line.tz_value = line.offset_rule.c_str();
+    }
 
     // All before the first zone selection: the zone directory is built once.
     const char* zone_dir = line.zone_dir;
@@ -432,6 +459,14 @@ int run(int argc, char** argv) {
         status = set_variable(line.chosen->name, "TZ", line.tz_value);
         if (status != STATUS_OK) return status;
     }
+    // explain's VALUE, else the TZ in force, then each zone argument.
+    const bool explains = line.chosen->run == run_explain;
+    if (explains && !line.call.arguments.empty()) {
+        warn_iso_offset(line.chosen->name, line.call.arguments[0]);
+    } else if (line.offset_value == nullptr && line.chosen->run != run_zones &&
+               line.chosen->run != run_help) {
+        warn_iso_offset(line.chosen->name, ztime::getenv("TZ"));
+    }
     if (line.chosen->zones_from != NO_ZONES) {
         status = split_zone_arguments(&line.call, std::size_t(line.chosen->zones_from),
                                       line.chosen->only_zones);
@@ -439,6 +474,9 @@ int run(int argc, char** argv) {
         line.call.reads_standard_input =
             line.call.now_on_terminal &&
             line.call.arguments.size() <= std::size_t(line.chosen->zones_from);
+        for (const char* zone_argument : line.call.zones) {
+            warn_iso_offset(line.chosen->name, zone_argument);
+        }
         if (!line.call.zones.empty()) {
             // --tz's zone, when given, is the first of them.
             if (line.tz_value != nullptr) line.call.zones.insert(line.call.zones.begin(), line.tz_value);
@@ -462,6 +500,10 @@ int run(int argc, char** argv) {
 }  // namespace ztime::cli
 
 int main(int argc, char** argv) {
+    // Into a file or a pipe the output goes in large writes; a terminal keeps
+    // its lines as they come.
+    static char output_buffer[1 << 16];
+    if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     int status = ztime::cli::run(argc, argv);
     if (std::fflush(stdout) != 0 && status == ztime::cli::STATUS_OK) {
         status = ztime::cli::STATUS_FAILED;

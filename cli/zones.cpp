@@ -127,8 +127,6 @@ bool meant_as_name(const char* value) {
     return value[0] == ':' || std::strchr(value, '/') != nullptr;
 }
 
-int worse(int first, int second) { return first > second ? first : second; }
-
 }  // namespace
 
 std::vector<std::string> zone_names(const invocation& call) {
@@ -197,7 +195,7 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones) {
         const char* argument = call->arguments[i];
         time_t instant;
         zone_result file{};
-        if (!only_zones && parse_instant(argument, &instant)) {
+        if (!only_zones && (parse_instant(argument, &instant) || looks_like_iso_time(argument))) {
             kept.push_back(argument);
         } else if (reads_as_zone(*call, argument, &file)) {
             call->zones.push_back(argument);

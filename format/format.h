@@ -39,6 +39,9 @@ struct format_output {
     char* scratch;  // NUMBER_SCRATCH_SIZE bytes
     instant_reader read_instant;
     const void* reader_context;
+    // %:z, the offset with a colon (+01:00), for the zone-value face; the
+    // POSIX strftime leaves it false and prints ":z" there as before.
+    bool colon_offsets = false;
 };
 
 // Formats one format text at out.cursor. Returns the room left after the

@@ -191,6 +191,16 @@ int emit_offset(format_output& out, const tm* record, const directive_state& sta
     return emit_field(out, magnitude / 3600 * 100 + magnitude / 60 % 60, 4, state);
 }
 
+// %:z: +hh:mm, the seconds dropped as %z drops them.
+int emit_colon_offset(format_output& out, const tm* record, const directive_state& state) {
+    std::int64_t offset = record->tm_utc_offset;
+    if (!put_text(out, offset < 0 ? MINUS : PLUS, 0)) return 0;
+    std::int64_t magnitude = offset < 0 ? -offset : offset;
+    if (!emit_field(out, magnitude / 3600, 2, state)) return 0;
+    if (!put_text(out, ":", 0)) return 0;
+    return emit_field(out, magnitude / 60 % 60, 2, state);
+}
+
 int emit_seconds_since_epoch(format_output& out, const tm* record) {
     if (out.read_instant == nullptr) return 0;
     tm copy = *record;
@@ -392,7 +402,15 @@ std::size_t expand(format_output& out, const char* format, const tm* record, int
         }
         out.cursor = cursor;
         out.room = room;
-        int converted = convert(out, *p, record, state);
+        int converted;
+        if (*p == ':' && p[1] == 'z' && out.colon_offsets) {
+            // Tested only here, on the path of the conversions the loop does
+            // not print itself: the plain fields pay nothing for it.
+            ++p;
+            converted = emit_colon_offset(out, record, state);
+        } else {
+            converted = convert(out, *p, record, state);
+        }
         cursor = out.cursor;
         room = out.room;
         if (!converted) break;

@@ -240,6 +240,50 @@ std::vector<std::pair<std::string, bytes>> asctime_seeds() {
     return seeds;
 }
 
+// Reader byte, choice byte, zone byte, format length byte, format, text.
+std::vector<std::pair<std::string, bytes>> parse_seeds() {
+    struct seed {
+        int reader;
+        int choice;
+        int zone;
+        const char* format;
+        const char* text;
+    };
+    const seed seeds_made[] = {
+        {0, 0, 0, "%Y-%m-%d %H:%M:%S", "2024-10-27 02:30:00"},
+        {0, 3, 0, "%Y-%m-%d %H:%M:%S", "2024-03-31 02:30:00"},
+        {0, 2, 1, "%FT%T%z", "2024-11-03T01:30:00-0500"},
+        {0, 0, 0, "%d %b %Y %I:%M %p %Z", "27 oct 2024 02:30 am CET"},
+        {0, 0, 1, "%a, %e %B %y %T %:z", "Sun,  3 November 24 01:30:00 -04:00"},
+        {0, 1, 2, "%j %C%y %R%n%t%%", "300 2024 02:30 \t%"},
+        {0, 0, 4, "%s", "4294967295"},
+        {1, 0, 0, "2024-W43-7T02:30:00.123456789+01:00", ""},
+        {1, 3, 0, "", "2024-10-27T02:30"},
+        {1, 0, 2, "", "2024091T023000"},
+        {2, 0, 0, "", "2024-03-31T02:30:00+02:00"},
+        {2, 0, 0, "", "2016-12-31t23:59:60.5z"},
+        {3, 0, 0, "", "2024-07-01T12:00:00-04:00[!Fix/Tokyo][u-ca=iso8601]"},
+        {3, 1, 0, "", "2024-07-01T12:00:00+09:00[Fix/Tokyo][!u-ca=hebrew]"},
+        {3, 2, 0, "", "2024-07-01T12:00:00Z[+05:30]"},
+    };
+    std::vector<std::pair<std::string, bytes>> seeds;
+    int number = 0;
+    for (const seed& s : seeds_made) {
+        input_writer out;
+        out.byte(std::uint8_t(s.reader));
+        out.byte(std::uint8_t(s.choice));
+        out.byte(std::uint8_t(s.zone));
+        // An ISO seed with its text in the format's place reads it as the text.
+        const std::string text = s.reader == 1 && s.text[0] == '\0' ? s.format : s.text;
+        const std::string format = s.reader == 0 ? s.format : "";
+        out.byte(std::uint8_t(format.size()));
+        out.text(format);
+        out.text(text);
+        seeds.push_back({"text_" + std::to_string(number++), out.bytes});
+    }
+    return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,5 +297,6 @@ int main(int argc, char** argv) {
     write_seeds(root + "/strftime", strftime_seeds());
     write_seeds(root + "/mktime", mktime_seeds());
     write_seeds(root + "/asctime", asctime_seeds());
+    write_seeds(root + "/parse", parse_seeds());
     return 0;
 }

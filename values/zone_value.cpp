@@ -7,6 +7,7 @@
 
 #include "format/format.h"
 #include "mktime/mktime.h"
+#include "parse/words.h"
 #include "reader/abbreviations.h"
 #include "reader/load_context.h"
 #include "reader/reason_text.h"
@@ -116,6 +117,7 @@ const char* file_status_text(zone_status status) {
         case zone_status::tz_string_refused: return "TZ string refused";
         case zone_status::image_refused: return "zone image refused";
         case zone_status::text_refused: return "text refused: too long, or holding a NUL";
+        case zone_status::offset_refused: return "offset refused";
     }
     return "unknown outcome";
 }
@@ -267,6 +269,7 @@ std::size_t zone::format(char* buffer, std::size_t size, const char* format,
     }
     char scratch[NUMBER_SCRATCH_SIZE];
     format_output out{buffer, size, scratch, make_instant_in, &rules_of(*this)};
+    out.colon_offsets = true;
     return format_time(out, buffer, size, format, record);
 }
 
@@ -318,6 +321,7 @@ const char* zone_status_name(zone_status status) {
         case zone_status::tz_string_refused: return "tz_string_refused";
         case zone_status::image_refused: return "image_refused";
         case zone_status::text_refused: return "text_refused";
+        case zone_status::offset_refused: return "offset_refused";
     }
     return "unknown";
 }
@@ -360,6 +364,12 @@ std::size_t describe(const zone_result& result, char* buffer, std::size_t size) 
         case zone_status::text_refused:
             text.add(" at byte ");
             text.add_number(result.position);
+            break;
+        case zone_status::offset_refused:
+            text.add(" at character ");
+            text.add_number(std::int64_t(result.position) + 1);
+            text.add(": ");
+            text.add(OFFSET_FORM_TEXT);
             break;
         default:
             break;

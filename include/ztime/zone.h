@@ -35,6 +35,7 @@ enum class zone_status {
     tz_string_refused,  // the TZ string was refused at character position
     image_refused,      // bytes given in memory failed a check at byte position
     text_refused,       // a string_view passes the room of a name or TZ string, or holds a NUL
+    offset_refused,     // zone::load_offset: no ISO offset, refused at character position
 };
 
 // The outcome's words without the detail of a check, such as "zone file not
@@ -191,6 +192,15 @@ public:
     zone_result load_tz_string(std::string_view text);
     // A compiled zone file (TZif) held in memory, footer included.
     zone_result load_image(const unsigned char* bytes, std::size_t length);
+    // A fixed offset read the ISO 8601 way, east of UTC positive: "+08:00",
+    // "+08", "-0330", "Z", "UTC", "UTC+3", "UTC-03:30", "GMT+3" (hours
+    // 0-23, minutes 0-59; letter case is ignored in UTC, GMT and Z). A TZ
+    // value reads "UTC+3" the POSIX way, three hours west; this call never
+    // does. The zone's abbreviation is the zone files' for such offsets
+    // ("+08", "+0530", "-0330"), "UTC" for offset 0; its name the text.
+    // Anything else is refused as offset_refused at the character where it
+    // went wrong.
+    zone_result load_offset(std::string_view text);
 
     // As localtime_r under this zone: the broken-down time of instant, with
     // tm_zone_name pointing into this zone value (valid while it lives and

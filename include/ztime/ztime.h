@@ -17,6 +17,8 @@
 //   lookups): a program holds as many as it likes and converts with them on
 //   any thread. They touch no process-wide state.
 // - ztime/batch.h: many instants at once under a zone value.
+// - ztime/parse.h: times read from text (a format, ISO 8601, RFC 3339 and
+//   RFC 9557) and written the ISO way, one at a time or a column at once.
 //
 // The embedded zone table (ztime/tzdb.h), C++20's <chrono> (ztime/chrono.h)
 // and the C interface (ztime/ztime_c.h) have headers of their own, which
@@ -28,6 +30,7 @@
 #define ZTIME_ZTIME_H
 
 #include "ztime/batch.h"
+#include "ztime/parse.h"
 #include "ztime/posix.h"
 #include "ztime/types.h"
 #include "ztime/version.h"

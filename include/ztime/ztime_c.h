@@ -90,7 +90,8 @@ typedef enum ztime_zone_status {
     ZTIME_ZONE_FILE_REFUSED,       /* the file's data failed a check at byte position */
     ZTIME_ZONE_TZ_STRING_REFUSED,  /* the TZ string was refused at character position */
     ZTIME_ZONE_IMAGE_REFUSED,      /* bytes given in memory failed a check at byte position */
-    ZTIME_ZONE_TEXT_REFUSED        /* (C++ std::string_view loads) too long, or holding a NUL */
+    ZTIME_ZONE_TEXT_REFUSED,       /* (C++ std::string_view loads) too long, or holding a NUL */
+    ZTIME_ZONE_OFFSET_REFUSED      /* ztime_zone_load_offset: no ISO offset, at character position */
 } ztime_zone_status;
 
 /* Room for the path a load tried, its NUL included. */
@@ -289,6 +290,131 @@ ZTIME_API size_t ztime_zone_batch_choose_instant(const ztime_zone* zone,
                                                  const struct ztime_tm* readings, size_t count,
                                                  ztime_civil_choice choice,
                                                  ztime_time_t* instants);
+
+/* ---- Times read from text, and written the ISO way ------------------------- */
+
+/* As ztime::parse_reason (ztime/parse.h): why a read stopped. */
+typedef enum ztime_parse_reason {
+    ZTIME_PARSE_ACCEPTED,
+    ZTIME_PARSE_LITERAL_MISMATCH,       /* the text's character differs from the format's */
+    ZTIME_PARSE_TEXT_ENDED,             /* the text ends where more is wanted */
+    ZTIME_PARSE_TRAILING_TEXT,          /* text is left after the format or the form */
+    ZTIME_PARSE_MISSING_NUMBER,         /* digits are expected here */
+    ZTIME_PARSE_MONTH_OUT_OF_RANGE,     /* 1..12 */
+    ZTIME_PARSE_DAY_OUT_OF_RANGE,       /* 1..31 */
+    ZTIME_PARSE_DAY_NOT_IN_MONTH,       /* a day 31 in April, 29 February in a common year */
+    ZTIME_PARSE_HOUR_OUT_OF_RANGE,      /* 0..23 (%I: 1..12) */
+    ZTIME_PARSE_MINUTE_OUT_OF_RANGE,    /* 0..59 */
+    ZTIME_PARSE_SECOND_OUT_OF_RANGE,    /* 0..60 */
+    ZTIME_PARSE_YDAY_OUT_OF_RANGE,      /* 1..366 */
+    ZTIME_PARSE_WEEK_OUT_OF_RANGE,      /* 1..53 */
+    ZTIME_PARSE_WEEKDAY_OUT_OF_RANGE,   /* 1..7 */
+    ZTIME_PARSE_UNKNOWN_MONTH_NAME,
+    ZTIME_PARSE_UNKNOWN_WEEKDAY_NAME,
+    ZTIME_PARSE_UNKNOWN_MERIDIAN,       /* %p: neither AM nor PM */
+    ZTIME_PARSE_BAD_OFFSET,
+    ZTIME_PARSE_MISSING_OFFSET,         /* RFC 3339 and 9557 need Z or +hh:mm */
+    ZTIME_PARSE_FRACTION_TOO_LONG,      /* more than 9 digits */
+    ZTIME_PARSE_UNKNOWN_ABBREVIATION,   /* %Z: no type of the zone has it */
+    ZTIME_PARSE_AMBIGUOUS_ABBREVIATION, /* %Z: its types differ in offset */
+    ZTIME_PARSE_UNKNOWN_CONVERSION,     /* position counts in the format */
+    ZTIME_PARSE_UNEXPECTED_CHARACTER,
+    ZTIME_PARSE_BAD_SUFFIX,             /* RFC 9557's bracket */
+    ZTIME_PARSE_UNKNOWN_ZONE,           /* RFC 9557: the bracket names no zone that loads */
+    ZTIME_PARSE_OFFSET_DISAGREES,       /* RFC 9557: the offset is not the zone's then */
+    ZTIME_PARSE_INSTANT_OUT_OF_RANGE,
+    ZTIME_PARSE_SKIPPED_TIME,           /* a gap, and the choice rejects it */
+    ZTIME_PARSE_REPEATED_TIME,          /* a fold, and the choice rejects it */
+    ZTIME_PARSE_BAD_CHOICE,
+    ZTIME_PARSE_TEXT_TOO_LONG           /* past 65535 bytes */
+} ztime_parse_reason;
+
+/* What a read found, as ztime::text_reading: the reason and the character
+ * of the text where it stopped (an offset from 0; ztime_describe_reading
+ * counts from 1), the format's character a literal_mismatch wanted, the
+ * reading as the text writes it (tm_utc_offset the offset that gave the
+ * instant, tm_isdst -1 unless an abbreviation told it, tm_zone_name null),
+ * the fraction of the second, whether the text gave an offset, the
+ * instant, and %Z's abbreviation and RFC 9557's zone name as pointers into
+ * the text with their lengths (null and 0 when the text has none). */
+typedef struct ztime_text_reading {
+    ztime_parse_reason reason;
+    int32_t position;
+    char expected;
+    struct ztime_tm fields;
+    int32_t nanosecond;
+    int has_offset;
+    int has_instant;
+    ztime_time_t instant;
+    const char* abbreviation;
+    size_t abbreviation_length;
+    const char* zone_name;
+    size_t zone_name_length;
+    int zone_critical;
+} ztime_text_reading;
+
+/* As ztime::read_time, ztime::parse_time, ztime::parse_iso8601,
+ * ztime::parse_rfc3339 and ztime::parse_rfc9557 (the manual is there): text
+ * holds length bytes (strlen(text) for a C string; no NUL needed), format
+ * is a C string. Each returns 1 when the text was accepted, 0 when it was
+ * refused (*result says why), -1 with errno EINVAL for a null argument or
+ * a zone never loaded. _rfc9557 loads the bracket's zone into *bracket_zone
+ * (relative names under directory, null for the usual rule), which may then
+ * be used as any loaded zone. */
+typedef enum ztime_offset_conflict {
+    ZTIME_OFFSET_CONFLICT_REJECT,
+    ZTIME_OFFSET_CONFLICT_USE_OFFSET,
+    ZTIME_OFFSET_CONFLICT_USE_ZONE
+} ztime_offset_conflict;
+
+ZTIME_API int ztime_read_time(const char* format, const char* text, size_t length,
+                              ztime_text_reading* result);
+ZTIME_API int ztime_parse_time(const ztime_zone* zone, const char* format, const char* text,
+                               size_t length, ztime_civil_choice choice,
+                               ztime_text_reading* result);
+ZTIME_API int ztime_parse_iso8601(const ztime_zone* zone, const char* text, size_t length,
+                                  ztime_civil_choice choice, ztime_text_reading* result);
+ZTIME_API int ztime_parse_rfc3339(const char* text, size_t length, ztime_text_reading* result);
+ZTIME_API int ztime_parse_rfc9557(const char* text, size_t length, ztime_zone* bracket_zone,
+                                  ztime_offset_conflict conflict, const char* directory,
+                                  ztime_text_reading* result);
+
+/* The refusal in words, "time text refused at character 6: the month must
+ * lie within 1..12", as snprintf writes (the whole length returned). */
+ZTIME_API size_t ztime_describe_reading(const ztime_text_reading* result, char* buffer,
+                                        size_t size);
+
+/* A fixed offset read the ISO way, east positive: "+08:00", "-0330", "Z",
+ * "UTC+3" (three hours east, where ztime_zone_load reads the TZ string
+ * UTC+3 three hours west); ZTIME_ZONE_OFFSET_REFUSED otherwise, the zone
+ * then UTC. */
+ZTIME_API ztime_zone_result ztime_zone_load_offset(ztime_zone* zone, const char* text);
+
+/* The local reading of instant under *zone as RFC 3339
+ * (2024-03-31T03:30:00+02:00), ISO 8601 (form: 0 calendar, 1 week date,
+ * 2 ordinal date; basic 1 for the form without separators) and RFC 9557
+ * (with [Europe/Paris], or the offset in brackets for a zone that has no
+ * zone name). Writes at most size bytes with the NUL and returns the whole
+ * length, as snprintf does; 0 with errno EINVAL for a zone never loaded or
+ * a form outside 0..2. */
+ZTIME_API size_t ztime_format_rfc3339(char* buffer, size_t size, const ztime_zone* zone,
+                                      ztime_time_t instant);
+ZTIME_API size_t ztime_format_iso8601(char* buffer, size_t size, const ztime_zone* zone,
+                                      ztime_time_t instant, int form, int basic);
+ZTIME_API size_t ztime_format_rfc9557(char* buffer, size_t size, const ztime_zone* zone,
+                                      ztime_time_t instant);
+
+/* Many texts at once, as ztime::batch_parse and ztime::batch_parse_rfc3339:
+ * text i holds lengths[i] bytes at texts[i]; instants[i] receives its
+ * instant, ZTIME_FAILURE where the one-at-a-time call refuses it. Returns
+ * how many were refused; a null zone or array (with a count above 0), or an
+ * unknown choice, writes nothing and gives count with errno EINVAL. */
+ZTIME_API size_t ztime_zone_batch_parse(const ztime_zone* zone, const char* format,
+                                        const char* const* texts, const size_t* lengths,
+                                        size_t count, ztime_civil_choice choice,
+                                        ztime_time_t* instants);
+ZTIME_API size_t ztime_batch_parse_rfc3339(const char* const* texts, const size_t* lengths,
+                                           size_t count, ztime_time_t* instants);
 
 /* ---- The embedded table (link -lztime_tzdb) --------------------------------- */
 

@@ -373,8 +373,83 @@ static void batch_calls(void) {
     CHECK(ztime_zone_batch_to_local_fields(&zone, NULL, 1, fields) == 1);
 }
 
+/* Times read from text and written the ISO way, and the batch parses. */
+static void text_readers(void) {
+    ztime_zone zone;
+    ztime_text_reading reading;
+    ztime_zone_result result;
+    char text[128];
+    static const char rfc3339[] = "2024-10-27T02:30:00+01:00";
+    static const char* const lines[] = {"2024-10-27 02:30:00", "2024-04-31 00:00:00",
+                                        "2024-03-31 02:30:00"};
+    const size_t lengths[] = {19, 19, 19};
+    ztime_time_t instants[3];
+
+    CHECK(ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0,M10.5.0/3").status == ZTIME_ZONE_OK);
+    CHECK(ztime_parse_rfc3339(rfc3339, strlen(rfc3339), &reading) == 1);
+    CHECK(reading.instant == 1729992600u && reading.has_offset == 1);
+    CHECK(reading.fields.tm_utc_offset == 3600 && reading.fields.tm_hour == 2);
+    /* The length counts, not a NUL: the offset cut off leaves none. */
+    CHECK(ztime_parse_rfc3339(rfc3339, 19, &reading) == 0);
+    CHECK(reading.reason == ZTIME_PARSE_MISSING_OFFSET && reading.position == 19);
+    CHECK(ztime_describe_reading(&reading, text, sizeof text) > 0);
+    CHECK_TEXT(text, "time text refused at character 20: Z or an offset +hh:mm must follow the time");
+
+    CHECK(ztime_parse_time(&zone, "%F %T", lines[0], lengths[0], ZTIME_CHOOSE_LATER, &reading) == 1);
+    CHECK(reading.instant == 1729992600u && reading.fields.tm_isdst == 0);
+    CHECK(ztime_parse_time(&zone, "%F %T", lines[0], lengths[0], ZTIME_CHOOSE_REJECT, &reading) == 0);
+    CHECK(reading.reason == ZTIME_PARSE_REPEATED_TIME);
+    CHECK(ztime_parse_time(&zone, "%F %R %Z", "2024-10-27 02:30 CEST", 21, ZTIME_CHOOSE_REJECT,
+                           &reading) == 1);
+    CHECK(reading.instant == 1729989000u && reading.abbreviation_length == 4);
+    CHECK(strncmp(reading.abbreviation, "CEST", 4) == 0);
+    CHECK(ztime_read_time("%Y-%m-%d", "2024-13-01", 10, &reading) == 0);
+    CHECK(reading.reason == ZTIME_PARSE_MONTH_OUT_OF_RANGE && reading.position == 5);
+    CHECK(ztime_parse_iso8601(&zone, "2024-W43-7T02:30", 16, ZTIME_CHOOSE_COMPATIBLE, &reading) == 1);
+    CHECK(reading.instant == 1729989000u);
+
+    CHECK(ztime_parse_rfc9557("2024-07-01T12:00:00+02:00[+02:00]", 33, &zone,
+                              ZTIME_OFFSET_CONFLICT_REJECT, NULL, &reading) == 1);
+    CHECK(reading.zone_name_length == 6 && strncmp(reading.zone_name, "+02:00", 6) == 0);
+    CHECK(ztime_format_rfc9557(text, sizeof text, &zone, reading.instant) == 33);
+    CHECK_TEXT(text, "2024-07-01T12:00:00+02:00[+02:00]");
+
+    result = ztime_zone_load_offset(&zone, "UTC+3");
+    CHECK(result.status == ZTIME_ZONE_OK);
+    CHECK(ztime_format_rfc3339(text, sizeof text, &zone, 0) == 25);
+    CHECK_TEXT(text, "1970-01-01T03:00:00+03:00");
+    CHECK(ztime_format_iso8601(text, sizeof text, &zone, 0, 1, 1) == 20);
+    CHECK_TEXT(text, "1970W014T030000+0300");
+    result = ztime_zone_load_offset(&zone, "+24:00");
+    CHECK(result.status == ZTIME_ZONE_OFFSET_REFUSED && result.position == 1);
+
+    CHECK(ztime_zone_load_tz_string(&zone, "CET-1CEST,M3.5.0,M10.5.0/3").status == ZTIME_ZONE_OK);
+    CHECK(ztime_zone_batch_parse(&zone, "%Y-%m-%d %H:%M:%S", lines, lengths, 3,
+                                 ZTIME_CHOOSE_REJECT, instants) == 3);
+    CHECK(ztime_zone_batch_parse(&zone, "%Y-%m-%d %H:%M:%S", lines, lengths, 3,
+                                 ZTIME_CHOOSE_COMPATIBLE, instants) == 1);
+    CHECK(instants[0] == 1729989000u && instants[1] == ZTIME_FAILURE && instants[2] == 1711848600u);
+    CHECK(ztime_batch_parse_rfc3339(lines, lengths, 3, instants) == 3);
+
+    errno = 0;
+    CHECK(ztime_parse_rfc3339(NULL, 3, &reading) == -1 && errno == EINVAL);
+    CHECK(ztime_parse_time(&zone, "%F", "2024-01-01", 10, (ztime_civil_choice)9, &reading) == -1);
+    CHECK(ztime_zone_batch_parse(NULL, "%F", lines, lengths, 3, ZTIME_CHOOSE_LATER, instants) == 3);
+    CHECK(ztime_format_iso8601(text, sizeof text, &zone, 0, 3, 0) == 0);
+    {
+        /* A null text with a length anywhere refuses the whole call. */
+        const char* const holes[] = {lines[0], NULL};
+        const size_t hole_lengths[] = {19, 3};
+        instants[0] = 7;
+        errno = 0;
+        CHECK(ztime_batch_parse_rfc3339(holes, hole_lengths, 2, instants) == 2);
+        CHECK(errno == EINVAL && instants[0] == 7);
+    }
+}
+
 int main(void) {
     zone_answers();
+    text_readers();
     zone_values();
     batch_calls();
     unloaded_zones_and_odd_statuses();

@@ -31,6 +31,7 @@ TEST(EnumerationNames, EachValueHasItsEnumeratorsName) {
         {zone_status::tz_string_refused, "tz_string_refused"},
         {zone_status::image_refused, "image_refused"},
         {zone_status::text_refused, "text_refused"},
+        {zone_status::offset_refused, "offset_refused"},
     };
     for (const status_row& r : statuses) {
         SCOPED_TRACE(r.name);
@@ -41,7 +42,7 @@ TEST(EnumerationNames, EachValueHasItsEnumeratorsName) {
     EXPECT_STREQ(ztime::civil_kind_name(civil_kind::repeated), "repeated");
 
     // A value a cast made, past either end: a fixed text, not a stray read.
-    for (int outside : {-1, 12, 1000}) {
+    for (int outside : {-1, 13, 1000}) {
         SCOPED_TRACE(outside);
         EXPECT_STREQ(ztime::zone_status_name(zone_status(outside)), "unknown");
     }

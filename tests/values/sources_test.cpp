@@ -242,7 +242,7 @@ TEST(ZoneSources, HelpersForCpp17) {
 
     // Every status has words of its own.
     std::vector<std::string> texts;
-    for (int s = 0; s <= int(zone_status::text_refused); ++s) {
+    for (int s = 0; s <= int(zone_status::offset_refused); ++s) {
         const char* text = ztime::status_text(zone_status(s));
         ASSERT_NE(text, nullptr);
         for (const std::string& other : texts) EXPECT_NE(other, text);

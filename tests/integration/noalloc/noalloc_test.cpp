@@ -15,6 +15,7 @@
 #include "posix/posix_state.h"
 #include "reader/builtin_posixrules.h"
 #include "zone/zone_rules.h"
+#include "ztime/parse.h"
 
 namespace {
 
@@ -300,6 +301,41 @@ TEST(NoAllocation, ZoneValuesAnswers) {
     EXPECT_EQ(found.kind, ztime::civil_kind::skipped);
     EXPECT_TRUE(instant && next && previous);
     EXPECT_EQ(local.tm_utc_offset, -18000);
+}
+
+TEST(NoAllocation, ReadingAndWritingTimesAsText) {
+    use_bundled_zones();
+    static ztime::zone zone;
+    static ztime::zone bracket;
+    ASSERT_TRUE(zone.load_tz_string("CET-1CEST,M3.5.0,M10.5.0/3"));
+    const std::string_view texts[] = {"2024-10-27 02:30:00", "2024-04-31 00:00:00",
+                                      "2024-03-31 02:30:00"};
+    const std::string_view rfc3339[] = {"2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00Z"};
+    ztime::time_t instants[3];
+    char text[200];
+    start_counting();
+    ztime::text_reading local = ztime::parse_time(zone, "%F %T", texts[0]);
+    ztime::describe(ztime::parse_time(zone, "%d %b %Y %R %Z", "27 Oct 2024 02:30 CET"), text,
+                    sizeof text);
+    ztime::describe(ztime::read_time("%Y-%m-%d", "2024-13-01"), text, sizeof text);
+    ztime::text_reading iso = ztime::parse_iso8601(zone, "2024-W43-7T02:30:00+01:00");
+    ztime::text_reading rfc = ztime::parse_rfc3339(rfc3339[0]);
+    ztime::text_reading bracketed = ztime::parse_rfc9557(
+        "2024-10-27T02:30:00-04:00[America/New_York]", &bracket, ztime::offset_conflict::reject,
+        ZTIME_SOURCE_DIR "/zoneinfo");
+    const std::size_t refused =
+        ztime::batch_parse(zone, "%Y-%m-%d %H:%M:%S", texts, 3, ztime::civil_choice::compatible,
+                           instants);
+    ztime::batch_parse_rfc3339(rfc3339, 2, instants);
+    ztime::format_rfc9557(text, sizeof text, bracket, bracketed.instant);
+    ztime::format_iso8601(text, sizeof text, zone, 0, ztime::iso_date_form::week, true);
+    ztime::zone_result offset = bracket.load_offset("UTC+3");
+    ztime::tm reading = zone.to_local(1700000000);
+    zone.format(text, sizeof text, "%FT%T%:z", &reading);
+    EXPECT_EQ(stop_counting(), 0);
+    EXPECT_TRUE(local && iso && rfc && bracketed && offset);
+    EXPECT_EQ(refused, 1u);
+    EXPECT_STREQ(text, "2023-11-14T23:13:20+01:00");
 }
 
 }  // namespace
