@@ -25,13 +25,15 @@ namespace ztime::python {
 namespace {
 
 // A load's outcome for the Python side: whether it succeeded, the
-// enumerator's name and ztime's words for it.
-using load_outcome = std::tuple<bool, std::string, std::string>;
+// enumerator's name, ztime's words for it, and whether a zone file was read
+// (zone::load reads a value as a TZ string when no file has it).
+using load_outcome = std::tuple<bool, std::string, std::string, bool>;
 
 load_outcome outcome_of(const zone_result& result) {
     char text[512];
     describe(result, text, sizeof text);
-    return {bool(result), zone_status_name(result.status), text};
+    return {bool(result), zone_status_name(result.status), text,
+            bool(result) && result.file_status == zone_status::ok && result.path[0] != '\0'};
 }
 
 const char* optional_text(const std::optional<std::string>& text) {
@@ -225,6 +227,64 @@ PYBIND11_MODULE(_ztime, module) {
                                                   &wider, &high, marks);
                  }
                  return py::make_tuple(int(outcome.fault), outcome.position, wider, high);
+             })
+        .def("format_objects",
+             [](const py_zone& zone, const std::string& format, const py::array& values,
+                int layout, std::int64_t ticks, std::size_t width, py::array out,
+                std::optional<py::array> mask) {
+                 // pandas keeps text as Python objects: each is made here,
+                 // straight from the formatted bytes, a chunk at a time
+                 // (formatted with the lock released, made with it held).
+                 instant_column in = column_of(values, layout, ticks);
+                 if (out.ndim() != 1 || std::size_t(out.shape(0)) != in.count ||
+                     out.dtype().kind() != 'O' || out.strides(0) != sizeof(PyObject*)) {
+                     throw py::value_error("the output column does not fit");
+                 }
+                 auto** objects = static_cast<PyObject**>(out.mutable_data());
+                 std::uint8_t* marks = mask_of(mask, in.count);
+                 const std::size_t stride = width + 1;
+                 const std::size_t chunk = 16384;
+                 std::vector<char> text(std::min(in.count, chunk) * stride);
+                 bool wider = false;
+                 column_outcome outcome;
+                 for (std::size_t start = 0; start < in.count; start += chunk) {
+                     std::size_t count = std::min(chunk, in.count - start);
+                     instant_column part = in;
+                     part.data = in.data + std::ptrdiff_t(start) * in.stride;
+                     part.count = count;
+                     bool part_wider = false;
+                     {
+                         py::gil_scoped_release unlocked;
+                         std::memset(text.data(), 0, count * stride);
+                         outcome = column_format(zone.value(), format.c_str(), part, text.data(),
+                                                 stride, &part_wider,
+                                                 marks != nullptr ? marks + start : nullptr);
+                     }
+                     if (outcome.fault != element_fault::none) {
+                         outcome.position += start;
+                         break;
+                     }
+                     wider = wider || part_wider;
+                     for (std::size_t k = 0; k < count; ++k) {
+                         const char* slot = text.data() + k * stride;
+                         std::size_t length = std::strlen(slot);
+                         unsigned char high = 0;
+                         for (std::size_t c = 0; c < length; ++c) high |= std::uint8_t(slot[c]);
+                         PyObject* made;
+                         if ((high & 0x80) == 0) {
+                             // ASCII, the common case: a compact str, its bytes copied.
+                             made = PyUnicode_New(Py_ssize_t(length), 127);
+                             if (made != nullptr) std::memcpy(PyUnicode_DATA(made), slot, length);
+                         } else {
+                             made = PyUnicode_DecodeUTF8(slot, Py_ssize_t(length), "replace");
+                         }
+                         if (made == nullptr) throw py::error_already_set();
+                         PyObject*& place = objects[start + k];
+                         Py_XDECREF(place);
+                         place = made;
+                     }
+                 }
+                 return py::make_tuple(int(outcome.fault), outcome.position, wider);
              })
         .def("to_instant",
              [](const py_zone& zone, const py::array& values, int layout, std::int64_t ticks,

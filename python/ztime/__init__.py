@@ -292,7 +292,7 @@ class Zone:
             raise TypeError(f"a zone's name is a str, not {type(name).__name__}")
         reasons = []
         if source in ("auto", "files"):
-            loaded, status, text = self._value.load_file(name, directory)
+            loaded, status, text, _ = self._value.load_file(name, directory)
             if loaded:
                 self._source = "file"
                 return
@@ -300,7 +300,7 @@ class Zone:
             if status != "not_found" or source == "files":
                 raise ZoneError(text)
         bare = name[1:] if name.startswith(":") else name
-        loaded, status, text = self._value.load_embedded(bare)
+        loaded, status, text, _ = self._value.load_embedded(bare)
         if loaded:
             self._source = "embedded"
             return
@@ -313,7 +313,7 @@ class Zone:
         zone = cls.__new__(cls)
         zone._value = _ztime.ZoneValue()
         zone._widths = {}
-        loaded, _, reason = zone._value.load_tz_string(text)
+        loaded, _, reason, _ = zone._value.load_tz_string(text)
         if not loaded:
             raise ZoneError(reason)
         zone._source = "TZ string"
@@ -325,7 +325,7 @@ class Zone:
         zone = cls.__new__(cls)
         zone._value = _ztime.ZoneValue()
         zone._widths = {}
-        loaded, _, reason = zone._value.load_image(bytes(data))
+        loaded, _, reason, _ = zone._value.load_image(bytes(data))
         if not loaded:
             raise ZoneError(reason)
         zone._source = "image"
@@ -452,40 +452,47 @@ class Zone:
             _raise_fault(fault, position, _element_text(column, position))
         return column.dress(wall.view(f"M8[{column.unit}]"))
 
-    def format(self, values, format="%Y-%m-%d %H:%M:%S", *, masked=False, output="str"):
+    def format(self, values, format="%Y-%m-%d %H:%M:%S", *, masked=False, output=None):
         """Each instant's local time as text, as ztime's strftime writes it.
 
-        A numpy array of str (``output="bytes"``: of bytes) for numpy input,
-        a Series or Index of str for pandas input. The conversions are those
-        of ztime's strftime in the C locale (no ``%f``: parts of a second
-        are not written). ``masked=True`` gives the empty text where an
-        element is out of range or NaT, instead of raising
+        ``output`` is ``"str"`` (a numpy array of str, the default for numpy
+        input), ``"bytes"`` (a numpy array of bytes, the fastest),
+        or ``"object"`` (Python str objects, the default for pandas input,
+        which comes back as a Series or Index of str). The conversions are
+        those of ztime's strftime in the C locale (no ``%f``: parts of a
+        second are not written). ``masked=True`` gives the empty text where
+        an element is out of range or NaT, instead of raising
         :class:`OutOfRangeError`.
         """
-        if output not in ("str", "bytes"):
-            raise ValueError(f"output is 'str' or 'bytes', not {output!r}")
         encoded = format.encode("utf-8")
         if b"\0" in encoded:
             raise ValueError("a format holds no NUL")
         column = _column(values)
+        if output is None:
+            output = "object" if column.container is not None else "str"
+        if output not in ("str", "bytes", "object"):
+            raise ValueError(f"output is 'str', 'bytes' or 'object', not {output!r}")
         count = len(column.values)
         mask = _mask_for(masked, count)
         if not encoded:
-            result = np.zeros(count, "U1" if output == "str" else "S1")
+            empty = {"str": "U1", "bytes": "S1", "object": object}[output]
+            result = np.zeros(count, empty) if output != "object" else np.full(count, "", object)
             return column.dress(result)
         width = self._format_width(encoded, format)
+        arguments = (format, column.values, column.layout, column.ticks)
         while True:
+            high = False
             if output == "bytes":
                 result = np.zeros(count, f"S{width + 1}")
-                fault, position, wider = self._value.format_bytes(
-                    format, column.values, column.layout, column.ticks, result, mask
+                fault, position, wider = self._value.format_bytes(*arguments, result, mask)
+            elif output == "object":
+                result = np.empty(count, object)
+                fault, position, wider = self._value.format_objects(
+                    *arguments, width, result, mask
                 )
-                high = False
             else:
                 result = np.zeros(count, f"U{width}")
-                fault, position, wider, high = self._value.format_str(
-                    format, column.values, column.layout, column.ticks, result, mask
-                )
+                fault, position, wider, high = self._value.format_str(*arguments, result, mask)
             if fault != _FAULT_NONE:
                 _raise_fault(fault, position, _element_text(column, position))
             if not wider or width >= _WIDEST_TEXT:
@@ -497,9 +504,9 @@ class Zone:
         if high:
             # Bytes above 127 (a format or an abbreviation beyond ASCII):
             # decoded as UTF-8 rather than widened.
-            raw = self.format(values, format, masked=masked, output="bytes")
-            raw = np.asarray(raw.to_numpy() if hasattr(raw, "to_numpy") else raw)
-            result = np.char.decode(raw.reshape(-1), "utf-8", "replace")
+            raw = np.zeros(count, f"S{width + 1}")
+            self._value.format_bytes(*arguments, raw, mask)
+            result = np.char.decode(raw, "utf-8", "replace")
         return column.dress(result)
 
     def _format_width(self, encoded, format):
@@ -629,15 +636,13 @@ def _load_local(zone):
     """The local zone as the C library finds it: TZ when set, else
     /etc/localtime; a name whose file is missing from the embedded table."""
     tz = os.environ.get("TZ")
-    loaded, status, reason = zone._value.load(tz)
+    loaded, _, reason, file_read = zone._value.load(tz)
     if loaded:
-        zone._source = "file" if tz is None or not tz or tz.startswith(":") else "TZ"
-        if tz == "":
-            zone._source = "UTC"
+        zone._source = "UTC" if tz == "" else "file" if file_read or tz is None else "TZ string"
         return
     name = _ztime.local_zone_name()
     if name:
-        found, _, _ = zone._value.load_embedded(name)
+        found = zone._value.load_embedded(name)[0]
         if found:
             zone._source = "embedded"
             return
