@@ -4,6 +4,7 @@ setuptools lays out the package (python/ztime) and the wheel; the extension
 ztime._ztime, with the static libraries it links, is built by CMake
 (ZTIME_BUILD_PYTHON) in setuptools' build folder and copied where
 setuptools wants it. The version is the one of CMakeLists.txt's project().
+CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs (default: every core).
 """
 
 import os
@@ -31,7 +32,10 @@ class CMakeExtension(Extension):
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        build = Path(self.build_temp).resolve() / "cmake"
+        # ZTIME_CMAKE_BUILD_DIR shares a CMake build folder with the tests'
+        # (scripts/run-python); otherwise setuptools' own.
+        build = Path(os.environ.get("ZTIME_CMAKE_BUILD_DIR") or Path(self.build_temp) / "cmake")
+        build = build.resolve()
         target = Path(self.get_ext_fullpath(ext.name)).resolve()
         configure = [
             "cmake",

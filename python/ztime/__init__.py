@@ -190,6 +190,12 @@ def _column(values, wall=False):
         else:
             values = values.to_numpy()
     array = np.asarray(values)
+    if array.dtype == object and pd is not None:
+        # Timestamps or datetimes, as to_numpy() gives them for an aware
+        # Series: read as pandas reads them (naive ones as UTC).
+        array = pd.to_datetime(array.reshape(-1), utc=True).tz_localize(None).to_numpy().reshape(
+            array.shape
+        )
     column.shape = array.shape
     if array.ndim != 1:
         array = array.reshape(-1)
