@@ -64,23 +64,25 @@ def main():
         ("'%Y-%m-%d %H:%M:%S', a Series of str", text_rows,
          lambda tz: text_series.dt.tz_convert(tz).dt.strftime("%Y-%m-%d %H:%M:%S"),
          lambda: zone.format(text_series)),
-        ("'%Y-%m-%d %H:%M:%S', a numpy str column", text_rows, None,
+        # pandas has no numpy text column: beside its dt.strftime above.
+        ("'%Y-%m-%d %H:%M:%S', a numpy str column", text_rows, "above",
          lambda: zone.format(text_numpy, output="str")),
-        ("'%Y-%m-%d %H:%M:%S', a numpy bytes column", text_rows, None,
+        ("'%Y-%m-%d %H:%M:%S', a numpy bytes column", text_rows, "above",
          lambda: zone.format(text_numpy, output="bytes")),
     ]
     print(f"ztime {ztime.__version__}, pandas {pd.__version__}, numpy {np.__version__}, "
           f"{rows:,} instants ({text_rows:,} for text), one core, ns per instant")
     print(f"| work | pandas, pytz | pandas, zoneinfo | ztime | fastest pandas / ztime |")
     print("|---|---:|---:|---:|---:|")
+    figures = {}
     for name, count, theirs, ours in table:
         ztime_ns = best(ours) / count * 1e9
-        figures = {}
-        if theirs is not None:
+        if theirs != "above":
+            figures = {}
             for label, tz in peers.items():
                 figures[label] = best(lambda: theirs(tz), 2 if count == text_rows else 3) / count * 1e9
         fastest = min(figures.values()) if figures else None
-        cells = [f"{figures[label]:,.1f}" if label in figures else "" for label in peers]
+        cells = [f"{figures[label]:,.1f}" if theirs != "above" else "" for label in peers]
         ratio = f"{fastest / ztime_ns:,.0f}x" if fastest else ""
         print(f"| {name} | {cells[0]} | {cells[1]} | {ztime_ns:,.1f} | {ratio} |")
 
