@@ -72,7 +72,7 @@ def main():
     ]
     print(f"ztime {ztime.__version__}, pandas {pd.__version__}, numpy {np.__version__}, "
           f"{rows:,} instants ({text_rows:,} for text), one core, ns per instant")
-    print(f"| work | pandas, pytz | pandas, zoneinfo | ztime | fastest pandas / ztime |")
+    print("| work | pandas, pytz | pandas, zoneinfo | ztime | fastest pandas / ztime |")
     print("|---|---:|---:|---:|---:|")
     figures = {}
     for name, count, theirs, ours in table:
