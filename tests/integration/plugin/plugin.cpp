@@ -16,6 +16,14 @@ thread_local char plugin_scratch[128 * 1024] = {'p'};
 
 }  // namespace
 
+// The POSIX face's set-up, once, as a host's loading thread would do it:
+// the table as its second zone directory, and the local zone.
+extern "C" __attribute__((visibility("default"))) void plugin_setup() {
+    ztime::use_embedded_zones();
+    ztime::putenv(const_cast<char*>("TZ=Asia/Tokyo"));
+    ztime::tzset();
+}
+
 // Both faces and the table, on the calling thread: what a host's worker
 // thread asks of a plugin. Writes one line into text.
 extern "C" __attribute__((visibility("default"))) int plugin_run(char* text, int size) {
@@ -24,9 +32,6 @@ extern "C" __attribute__((visibility("default"))) int plugin_run(char* text, int
     if (!ztime::load_embedded_zone(paris, "Europe/Paris")) return -1;
     ztime::tm reading;
     paris.to_local(1700000000, &reading);
-    ztime::use_embedded_zones();
-    ztime::putenv(const_cast<char*>("TZ=Asia/Tokyo"));
-    ztime::tzset();
     ztime::time_t instant = 1700000000;
     ztime::tm local;
     if (ztime::localtime_r(&instant, &local) == nullptr) return -1;

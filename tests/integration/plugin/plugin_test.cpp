@@ -67,6 +67,9 @@ TEST(Plugin, LoadsWithItsLargeThreadLocalAndConvertsOnEveryThread) {
         ASSERT_NE(handle, nullptr) << dlerror();
         auto run = reinterpret_cast<run_function>(dlsym(handle, "plugin_run"));
         ASSERT_NE(run, nullptr) << dlerror();
+        auto setup = reinterpret_cast<void (*)()>(dlsym(handle, "plugin_setup"));
+        ASSERT_NE(setup, nullptr) << dlerror();
+        setup();
         module_facts facts = facts_of(row.path);
         ASSERT_TRUE(facts.found);
         EXPECT_TRUE(facts.has_tls);
