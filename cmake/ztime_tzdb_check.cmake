@@ -5,8 +5,8 @@
 #
 # ztime_check_tzdb_links(REASON) schedules the check for the end of the
 # top-level directory, when every target's links are known; REASON is
-# "shared" (the table comes with the static library only), "no_directory"
-# (ZTIME_TZDB_DIR does not exist) or "off" (ZTIME_BUILD_TZDB=OFF). CMake
+# "no_directory" (ZTIME_TZDB_DIR does not exist) or "off"
+# (ZTIME_BUILD_TZDB=OFF). CMake
 # before 3.19 cannot defer a call: there the compiler's error stands.
 include_guard(GLOBAL)
 
@@ -47,12 +47,7 @@ function(_ztime_tzdb_refuse_links)
     return()
   endif()
   get_property(reason GLOBAL PROPERTY ZTIME_TZDB_CHECK_REASON)
-  if(reason STREQUAL "shared")
-    set(why "the embedded zone table comes with the static library only (it reaches engine "
-      "internals that libztime.so does not export). Build ztime with -DBUILD_SHARED_LIBS=OFF "
-      "(the table is then built by default) and take that build or its install (its prefix "
-      "in CMAKE_PREFIX_PATH), or load zones from files instead of the table")
-  elseif(reason STREQUAL "no_directory")
+  if(reason STREQUAL "no_directory")
     set(why "its zone directory ZTIME_TZDB_DIR did not exist when ztime was configured. "
       "Configure ztime with -DZTIME_TZDB_DIR=<a compiled zone directory>")
   else()

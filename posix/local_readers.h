@@ -21,6 +21,7 @@
 #include <cstddef>
 
 #include "zone/zone_rules.h"
+#include "ztime/export.h"
 
 namespace ztime {
 
@@ -52,8 +53,19 @@ extern rules_in_force_line rules_in_force;
 // under the environment lock), where every reader fences, and once its
 // slot went back as it ended. __thread where the compiler has it: no
 // initialisation check on each access.
-#if defined(__ELF__)
-// Also in a shared library: no call to find the slot's pointer.
+//
+// The TLS model. In a program the compiler takes the exec models itself,
+// and the static library, even compiled position-independent, is relaxed to
+// them when a program links it. The same archive linked into a plugin (a
+// Python module, a database extension) lands in a shared object that is
+// opened with dlopen, where initial-exec would put the whole object's
+// thread-locals into the little static TLS room glibc keeps for late
+// loads: a plugin with a large thread-local of its own would then fail to
+// load. So the static library keeps the compiler's model (dynamic in a
+// shared object, one __tls_get_addr a conversion). libztime.so is a module
+// whose only thread-locals are ztime's two pointers, which fit that room
+// even when it is opened late, and there initial-exec saves the call.
+#if defined(__ELF__) && ZTIME_SHARED_LIBRARY
 #define ZTIME_FAST_THREAD_LOCAL __attribute__((tls_model("initial-exec")))
 #else
 #define ZTIME_FAST_THREAD_LOCAL

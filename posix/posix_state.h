@@ -47,8 +47,9 @@ extern std::atomic<int> env_change_seen;
 extern zone_event_sink zone_events;
 
 // The second zone directory of the process's loads: null, or the embedded
-// table's lookup once use_embedded_zones installs it.
+// table's lookup once use_embedded_zones installs it, over embedded_zones.
 extern zone_table_lookup embedded_zone_lookup;
+extern const zone_table* embedded_zones;
 
 // tzset with its first step: returns at once while the zone is current and
 // the environment's change counter has not moved. localtime and mktime call

@@ -10,6 +10,7 @@
 #include "reader/tz_rule.h"
 #include "reader/zone_directory.h"
 #include "reader/zone_file.h"
+#include "tzdb/table_loader.h"
 
 namespace ztime {
 
@@ -21,6 +22,7 @@ std::atomic<int> local_source{0};
 std::atomic<int> env_change_seen{0};
 zone_event_sink zone_events = nullptr;
 zone_table_lookup embedded_zone_lookup = nullptr;
+const zone_table* embedded_zones = nullptr;
 
 namespace {
 
@@ -142,7 +144,17 @@ void load_utc_rules(zone_rules* rules) {
 const char* zone_directory() { return run_zone_directory().text; }
 
 load_context process_load_context() {
-    return make_load_context(nullptr, run_zone_directory, zone_events, embedded_zone_lookup);
+    load_context context =
+        make_load_context(nullptr, run_zone_directory, zone_events, embedded_zone_lookup);
+    context.table_zones = embedded_zones;
+    return context;
+}
+
+void use_zone_table(const zone_table* table) {
+    embedded_zones = table;
+    embedded_zone_lookup = look_up_table_zone;
+    // A zone selected before the table was there may have fallen back.
+    local_source = 0;
 }
 
 zone_load_result load_zone_file_explained(const char* name, zone_rules* rules, int want_footer) {

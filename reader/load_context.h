@@ -142,6 +142,7 @@ struct zone_directory_text {
 };
 
 struct load_context;
+struct zone_table;
 
 // A second zone directory, consulted when a relative name's file cannot be
 // opened (before the built-in "posixrules"): the embedded table's lookup,
@@ -168,6 +169,7 @@ struct load_context {
     int depth;
     zone_table_lookup table;  // null: files only
     zone_file_loader load_file;  // null: no file is read for a TZ string
+    const zone_table* table_zones;  // the embedded table that table reads, or null
 };
 
 }  // namespace ztime

@@ -1,7 +1,8 @@
 // ztime's embedded zone table: the zones of a tz database compiled into the
 // program, for places with no zone directory (firmware, WebAssembly,
 // sandboxes, containers without tzdata). Link ztime::tzdb (or -lztime_tzdb)
-// to have it; a program that does not link it carries none of it.
+// to have it; a program that does not link it carries none of it. With
+// the shared library it is libztime_tzdb.so beside libztime.so.
 //
 // The build compiles the zone directory ZTIME_TZDB_DIR (the system's
 // /usr/share/zoneinfo by default), all of its zones or the list
@@ -34,27 +35,27 @@ namespace ztime {
 // next localtime, mktime or tzset selects the zone again, so a zone that
 // fell back to UTC before this call is looked up. Without this call the
 // table is never consulted.
-void use_embedded_zones();
+ZTIME_API void use_embedded_zones();
 
 // Loads the zone name (a leading ':' is skipped) from the table into value,
 // as value.load_file loads a zone file: status ok, or not_found when the
 // table lacks the name, and then the zone is UTC as after any failed load.
 // Touches no process-wide state; safe on any thread, as zone values are.
-zone_result load_embedded_zone(zone& value, const char* name);
+ZTIME_API zone_result load_embedded_zone(zone& value, const char* name);
 // The same for a name that is not NUL-terminated; one too long for any zone
 // name, or holding a NUL, is not_found.
-zone_result load_embedded_zone(zone& value, std::string_view name);
+ZTIME_API zone_result load_embedded_zone(zone& value, std::string_view name);
 
 // The number of zone names in the table, and the name at index 0 to
 // count - 1, in byte order (null for any other index). Links are names of
 // their own ("US/Eastern" beside "America/New_York").
-int embedded_zone_count();
-const char* embedded_zone_name(int index);
+ZTIME_API int embedded_zone_count();
+ZTIME_API const char* embedded_zone_name(int index);
 
 // Whether the table holds the name, compared byte for byte as a file name
 // is (a leading ':' is not part of it): 1 or 0.
-int embedded_zone_exists(const char* name);
-int embedded_zone_exists(std::string_view name);
+ZTIME_API int embedded_zone_exists(const char* name);
+ZTIME_API int embedded_zone_exists(std::string_view name);
 
 // The table's names as a range: for (const char* name : embedded_zone_names()).
 class embedded_zone_range {
@@ -82,13 +83,13 @@ inline embedded_zone_range embedded_zone_names() { return embedded_zone_range{};
 
 // The tz database release the table was compiled from ("2025b"), or
 // "unknown" when the zone directory did not say.
-const char* embedded_zone_version();
+ZTIME_API const char* embedded_zone_version();
 
 // The names embedded_zone_exists and embedded_zone_version had before this
 // release; they go in the next one.
-[[deprecated("use embedded_zone_exists")]] int has_embedded_zone(const char* name);
-[[deprecated("use embedded_zone_exists")]] int has_embedded_zone(std::string_view name);
-[[deprecated("use embedded_zone_version")]] const char* embedded_zones_version();
+[[deprecated("use embedded_zone_exists")]] ZTIME_API int has_embedded_zone(const char* name);
+[[deprecated("use embedded_zone_exists")]] ZTIME_API int has_embedded_zone(std::string_view name);
+[[deprecated("use embedded_zone_version")]] ZTIME_API const char* embedded_zones_version();
 
 }  // namespace ztime
 

@@ -1,0 +1,69 @@
+# Type stubs of the ztime package (python/ztime/__init__.py).
+from typing import Any, Dict, Literal, Optional, Tuple, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+TZDATA_VERSION: str
+CHOICES: Tuple[str, ...]
+FIELDS: Tuple[str, ...]
+
+Choice = Literal["compatible", "earlier", "later", "raise", "NaT"]
+# numpy arrays of uint32 or int64 seconds or datetime64, pandas Series or DatetimeIndex.
+Instants = Any
+Columns = Dict[str, np.ndarray]
+
+class ZoneError(ValueError): ...
+class OutOfRangeError(ValueError): ...
+class NonexistentTimeError(ValueError): ...
+class AmbiguousTimeError(ValueError): ...
+
+class Zone:
+    def __init__(
+        self,
+        name: Optional[str] = ...,
+        *,
+        directory: Optional[str] = ...,
+        source: Literal["auto", "files", "embedded"] = ...,
+    ) -> None: ...
+    @classmethod
+    def from_tz_string(cls, text: str) -> "Zone": ...
+    @classmethod
+    def from_bytes(cls, data: bytes) -> "Zone": ...
+    @property
+    def name(self) -> str: ...
+    @property
+    def source(self) -> str: ...
+    def transitions(self, *, frame: bool = ...) -> Any: ...
+    def to_fields(
+        self, values: Instants, *, masked: bool = ..., frame: Optional[bool] = ...
+    ) -> Any: ...
+    def to_local(self, values: Instants, *, masked: bool = ...) -> Any: ...
+    def format(
+        self,
+        values: Instants,
+        format: str = ...,
+        *,
+        masked: bool = ...,
+        output: Optional[Literal["str", "bytes", "object"]] = ...,
+    ) -> Any: ...
+    def to_instant(
+        self,
+        readings: Any,
+        choice: Choice = ...,
+        *,
+        masked: bool = ...,
+        unit: Optional[str] = ...,
+    ) -> Any: ...
+
+def local_zone() -> Zone: ...
+def zones() -> list[str]: ...
+def to_fields(values: Instants, zone: Union[str, Zone], **options: Any) -> Any: ...
+def to_local(values: Instants, zone: Union[str, Zone], **options: Any) -> Any: ...
+def format(
+    values: Instants, zone: Union[str, Zone], format: str = ..., **options: Any
+) -> Any: ...
+def to_instant(
+    readings: Any, zone: Union[str, Zone], choice: Choice = ..., **options: Any
+) -> Any: ...
