@@ -11,7 +11,11 @@
  * by any number of threads, and each thread may load its own. The POSIX-style
  * functions (ztime_tzset, ztime_localtime, ...) share one process-wide local
  * zone, with the thread safety of their C++ namesakes (see "The POSIX
- * interface" below). */
+ * interface" below).
+ *
+ * An enumeration given to a function here (a status in a result, a choice)
+ * may hold any int, as C allows: a value outside the enumeration is read as
+ * that int and refused (or described) as each function says. */
 #ifndef ZTIME_ZTIME_C_H
 #define ZTIME_ZTIME_C_H
 
