@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "c/zone_mark.h"
 #include "ztime/ztime.h"
@@ -43,13 +44,27 @@ Result* refuse_null() {
     return nullptr;
 }
 
-// A status as the caller's int holds it: C lets it be any value, which a
-// load of the enumeration type itself would not allow.
+// A C enumeration as the caller's int holds it: C lets it hold any int,
+// which a load of the enumeration type in C++ would not allow (its values
+// are only those its enumerators need bits for). Every enumeration the C
+// interface takes is read through this.
+template <class Enumeration>
+int int_held(const Enumeration& value) {
+    static_assert(sizeof(Enumeration) == sizeof(int), "a C enumeration is an int");
+    int held;
+    std::memcpy(&held, &value, sizeof held);
+    return held;
+}
+
 ztime::zone_status status_held(const ztime_zone_status& status) {
-    static_assert(sizeof(ztime_zone_status) == sizeof(int), "a C enumeration is an int");
-    int value;
-    std::memcpy(&value, &status, sizeof value);
-    return ztime::zone_status(value);
+    return ztime::zone_status(int_held(status));
+}
+
+// A choice the C++ calls take, or nothing for a value outside the enumeration.
+std::optional<ztime::civil_choice> choice_held(const ztime_civil_choice& choice) {
+    const int held = int_held(choice);
+    if (held < int(ZTIME_CHOOSE_COMPATIBLE) || held > int(ZTIME_CHOOSE_REJECT)) return std::nullopt;
+    return ztime::civil_choice(held);
 }
 
 ztime_zone_result c_result(const ztime::zone_result& result) {
@@ -172,9 +187,9 @@ int ztime_zone_lookup(const ztime_zone* zone, const ztime_tm* reading,
 int ztime_zone_choose_instant(const ztime_zone* zone, const ztime_tm* reading,
                               ztime_civil_choice choice, ztime_time_t* instant) {
     if (!usable(zone) || reading == nullptr || instant == nullptr) return null_argument();
-    if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) return null_argument();
-    std::optional<ztime::time_t> found =
-        zone_in(zone)->choose_instant(cpp_record(*reading), ztime::civil_choice(choice));
+    const std::optional<ztime::civil_choice> held = choice_held(choice);
+    if (!held) return null_argument();
+    std::optional<ztime::time_t> found = zone_in(zone)->choose_instant(cpp_record(*reading), *held);
     if (!found) return 0;
     *instant = *found;
     return 1;
@@ -372,7 +387,8 @@ size_t ztime_zone_batch_choose_instant(const ztime_zone* zone, const ztime_tm* r
                                        size_t count, ztime_civil_choice choice,
                                        ztime_time_t* instants) {
     if (batch_refused(zone, count, readings, instants)) return count;
-    if (int(choice) < 0 || int(choice) > int(ZTIME_CHOOSE_REJECT)) {
+    const std::optional<ztime::civil_choice> held = choice_held(choice);
+    if (!held) {
         errno = EINVAL;
         return count;
     }
@@ -381,8 +397,7 @@ size_t ztime_zone_batch_choose_instant(const ztime_zone* zone, const ztime_tm* r
     for (size_t done = 0; done < count; done += C_BLOCK) {
         size_t n = count - done < C_BLOCK ? count - done : C_BLOCK;
         for (size_t i = 0; i < n; ++i) block[i] = cpp_record(readings[done + i]);
-        refused += ztime::batch_choose_instant(*zone_in(zone), block, n,
-                                               ztime::civil_choice(choice), instants + done);
+        refused += ztime::batch_choose_instant(*zone_in(zone), block, n, *held, instants + done);
     }
     return refused;
 }

@@ -5,6 +5,7 @@
 
 #include "mktime/mktime.h"
 #include "platform/environment.h"
+#include "posix/kept_names.h"
 #include "posix/posix_state.h"
 #include "zone/hot_inline.h"
 #include "zone/local_reading.h"
@@ -22,16 +23,26 @@ tm* refuse_null() {
     return nullptr;
 }
 
+// The map of the kept names of the rule set a conversion reads.
+const kept_name_map& names_of(bool in_force) { return in_force ? local_names : spare_names; }
+
 // The names a search gave tzname, one call's worth: written to tzname once
-// the search is done, each entry the last the search wrote, so that a
-// thread's probes never land in tzname one by one.
+// the search is done, each entry the last the search wrote (as kept), so
+// that a thread's probes never land in tzname one by one. A record the
+// search rewrote gets its kept name too.
 struct search_names {
     char* entries[2] = {nullptr, nullptr};
 
-    void publish(bool in_force) const {
+    void publish(const zone_rules& rules, bool in_force, tm* record) const {
+        const kept_name_map& map = names_of(in_force);
+        if (names_inside(rules, record->tm_zone_name)) {
+            record->tm_zone_name = kept_name(map, rules, record->tm_zone_name);
+        }
         if (!in_force) return;
         for (int is_dst = 0; is_dst < 2; ++is_dst) {
-            if (entries[is_dst] != nullptr) publish_zone_name(is_dst, entries[is_dst]);
+            if (entries[is_dst] != nullptr) {
+                publish_zone_name(is_dst, kept_name(map, rules, entries[is_dst]));
+            }
         }
     }
 };
@@ -49,6 +60,7 @@ void load_utc_rules_once() {
 ZTIME_HOT_ALIGN tm* local_to_broken_down(const time_t* instant, tm* result) {
     return read_local_rules([instant, result](const zone_rules& rules, bool in_force) {
         tm* converted = to_local(rules, *instant, result);
+        result->tm_zone_name = kept_name(names_of(in_force), rules, result->tm_zone_name);
         if (in_force) publish_zone_name(result->tm_isdst, result->tm_zone_name);
         return converted;
     });
@@ -89,7 +101,7 @@ time_t find_instant_pass(tm* record, int* success, int carry_seconds) {
         search_names names;
         time_t found =
             search_instant_pass(instant_search{rules, names.entries}, record, success, carry_seconds);
-        names.publish(in_force);
+        names.publish(rules, in_force, record);
         return found;
     });
 }
@@ -98,7 +110,7 @@ time_t find_instant(tm* record, int* success) {
     return read_local_rules([=](const zone_rules& rules, bool in_force) {
         search_names names;
         time_t found = search_instant(instant_search{rules, names.entries}, record, success);
-        names.publish(in_force);
+        names.publish(rules, in_force, record);
         return found;
     });
 }
@@ -112,7 +124,7 @@ ZTIME_HOT_ALIGN time_t mktime(tm* record) {
     return read_local_rules([record](const zone_rules& rules, bool in_force) {
         search_names names;
         time_t found = make_instant(instant_search{rules, names.entries}, record);
-        names.publish(in_force);
+        names.publish(rules, in_force, record);
         return found;
     });
 }

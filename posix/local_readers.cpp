@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/environment.h"
+#include "posix/kept_names.h"
 
 namespace ztime {
 
@@ -174,6 +175,7 @@ bool begin_rebuild() {
     heavy_barrier();
     wait_until_unread(&spare_rules);
     std::memcpy(&spare_rules, &local_rules, sizeof local_rules);
+    spare_names = local_names;
     rules_in_force.rules.store(&spare_rules, std::memory_order_seq_cst);
     heavy_barrier();
     wait_until_unread(&local_rules);

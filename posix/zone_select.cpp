@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "posix/kept_names.h"
 #include "posix/posix_state.h"
 #include "reader/abbreviations.h"
 #include "reader/tz_rule.h"
@@ -184,6 +185,9 @@ int parse_tz_rule(const char* text, zone_rules* rules, int last_ditch) {
 
 void publish_zone_names() {
     zone_rules& rules = local_rules;
+    // Every name a conversion under these rules hands out is kept first,
+    // before any thread can convert under them.
+    keep_names(rules, &local_names);
     // Each entry names the type of its kind that the last transition to
     // that kind brings in; a kind no transition brings in takes the last
     // type of that kind; a kind no type has, the placeholder. Looked for
@@ -191,7 +195,9 @@ void publish_zone_names() {
     char* names[2] = {nullptr, nullptr};
     auto name_from = [&](const local_time_type& type) {
         char*& entry = names[type.is_dst != 0];
-        if (entry == nullptr) entry = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+        if (entry == nullptr) {
+            entry = const_cast<char*>(kept_name(local_names, rules, rules.abbrevs + type.abbrev_index));
+        }
     };
     for (int k = rules.transition_count - 1; k >= 0 && !(names[0] && names[1]); --k) {
         name_from(rules.types[rules.transition_types[k]]);

@@ -85,6 +85,9 @@ void batch_to_utc_fields(const time_t* instants, std::size_t count, local_fields
 std::size_t batch_format(const zone& local_zone, const char* format, const time_t* instants,
                          std::size_t count, char* buffer, std::size_t stride,
                          std::size_t* lengths) {
+    // Nothing to format needs no format either: a null one is refused only
+    // where there are elements.
+    if (count == 0) return 0;
     if (refused(count, instants, format) || refused(count * stride, buffer, buffer)) return count;
     return format_instants(rules_of(local_zone), format, instants, count, buffer, stride, lengths);
 }

@@ -6,8 +6,9 @@
 // the output arrays (and errno on a refusal), and may run on the same zone
 // from any number of threads, as its const members may.
 //
-// A null array with a count above 0 writes nothing and gives count with
-// errno EINVAL. A call takes up to about 48 KB of stack for its work
+// A null array (or batch_format's format) with a count above 0 writes
+// nothing and gives count with errno EINVAL; with a count of 0 a call reads
+// and writes nothing, whatever its pointers. A call takes up to about 48 KB of stack for its work
 // tables (no heap): a thread with a smaller stack converts one at a time.
 // On a machine with AVX-512, batch_to_local and batch_to_local_fields
 // write results of 8 MB or more with streaming stores, which bypass the

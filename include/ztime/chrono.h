@@ -58,9 +58,11 @@ inline std::optional<std::chrono::sys_seconds> to_sys_seconds(const zone& zone,
                                                               std::chrono::local_seconds local,
                                                               civil_choice choice) noexcept {
     const std::int64_t count = std::int64_t(local.time_since_epoch().count());
-    // Days and the seconds in them, whole days floored, so the day count
-    // fits tm_mday for every local time the range can read.
-    const std::int64_t days = (count >= 0 ? count : count - 86399) / 86400;
+    // Days and the seconds in them, whole days floored (the quotient moved
+    // down after the division, which cannot overflow as count - 86399 can
+    // near the type's least value), so the day count fits tm_mday for every
+    // local time the range can read.
+    const std::int64_t days = count / 86400 - (count % 86400 < 0 ? 1 : 0);
     if (days < -1000000 || days > 1000000) return std::nullopt;
     tm fields{};
     fields.tm_year = 70;

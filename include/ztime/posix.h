@@ -25,11 +25,18 @@
 // converts under the lock. tzset takes the lock each time (it reads TZ);
 // the first gmtime or gmtime_r of the process too (it loads the UTC
 // rules). The host's setenv does not take it: change TZ through
-// ztime::putenv while other threads convert. The text behind a
-// tm_zone_name that the local conversions give (and behind tzname) lies in
-// those rule sets: the next re-selection may rewrite it, so a program that
-// changes TZ while other threads convert reads that text only where no
-// selection can run meanwhile (or takes the offset and flag instead).
+// ztime::putenv while other threads convert.
+//
+// Names. The text behind a tm_zone_name that the local conversions give
+// (localtime, localtime_r, ctime, ctime_r, mktime) and behind tzname keeps
+// its bytes for the life of the process, whatever any thread selects
+// afterwards, as the C library keeps tm_zone: each distinct abbreviation of
+// the zones selected is kept once, without allocation, in 4096 bytes that
+// hold the system's zones' 187 several times over. Once those are full (only
+// hostile zones, with names made up by the hundred, get there) a name not
+// kept before reads as "   " (three spaces, tzname's placeholder); the
+// offset and the daylight flag stay right. gmtime's names are the UTC
+// rules', loaded once.
 //
 // A null pointer where a POSIX function needs one is refused: the function
 // returns its failure value with errno EINVAL and writes nothing (no record,

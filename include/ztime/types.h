@@ -31,10 +31,9 @@ constexpr std::optional<time_t> instant_from_seconds(std::int64_t seconds) noexc
 // A broken-down time: the nine standard fields in their standard order, then
 // the zone abbreviation in force and the offset east of UTC in seconds.
 // tm_year counts from 1900; tm_sec is 60 (or 61) only on an inserted leap
-// second. tm_zone_name points into the rule set that made the reading: for
-// the POSIX functions a process-wide one, so it never dangles, but the text
-// behind it changes when that rule set is rebuilt; for a zone value's
-// conversions the value itself.
+// second. tm_zone_name: for the POSIX functions, a name in the process's
+// pool of kept abbreviations, whose bytes never change (<ztime/posix.h>);
+// for a zone value's conversions, text inside the value itself.
 struct tm {
     int tm_sec;
     int tm_min;

@@ -11,7 +11,11 @@
  * by any number of threads, and each thread may load its own. The POSIX-style
  * functions (ztime_tzset, ztime_localtime, ...) share one process-wide local
  * zone, with the thread safety of their C++ namesakes (see "The POSIX
- * interface" below). */
+ * interface" below).
+ *
+ * An enumeration given to a function here (a status in a result, a choice)
+ * may hold any int, as C allows: a value outside the enumeration is read as
+ * that int and refused (or described) as each function says. */
 #ifndef ZTIME_ZTIME_C_H
 #define ZTIME_ZTIME_C_H
 
@@ -457,7 +461,9 @@ ZTIME_API const char* ztime_embedded_zones_version(void);
  * is serialised, and they convert under the zone before it or the zone
  * after it. ztime_localtime, ztime_gmtime, ztime_asctime and ztime_ctime are
  * safe to call too, but return static results that any thread's next call
- * of the same function overwrites: not thread-safe in their results. */
+ * of the same function overwrites: not thread-safe in their results. The
+ * text behind a local reading's tm_zone_name and behind ztime_tzname keeps
+ * its bytes for the life of the process, as in C++ (ztime/posix.h, "Names"). */
 ZTIME_API void ztime_tzset(void);
 ZTIME_API struct ztime_tm* ztime_localtime(const ztime_time_t* instant);
 ZTIME_API struct ztime_tm* ztime_localtime_r(const ztime_time_t* instant, struct ztime_tm* result);

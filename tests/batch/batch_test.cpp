@@ -502,6 +502,8 @@ TEST(batch, null_arrays_are_refused) {
     errno = 0;
     EXPECT_EQ(ztime::batch_to_local(zone, nullptr, 0, nullptr), 0u);
     EXPECT_EQ(ztime::batch_format(zone, "%F", nullptr, 0, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(ztime::batch_format(zone, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(ztime::batch_format(zone, nullptr, &instant, 0, text, 8, nullptr), 0u);
     ztime::batch_to_utc(nullptr, 0, nullptr);
     EXPECT_EQ(errno, 0);
     // A stride of 0 formats nothing, as format with size 0.

@@ -119,6 +119,7 @@ static void zone_answers(void) {
     ztime_civil_lookup found;
     ztime_zone_transition change;
     ztime_time_t instant = 0;
+    int i;
 
     result = ztime_zone_load_file_in(&zone, "Europe/Paris", "/nonexistent/other");
     CHECK(result.status == ZTIME_ZONE_NOT_FOUND);
@@ -146,7 +147,17 @@ static void zone_answers(void) {
     CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_EARLIER, &instant) == 1);
     CHECK(instant == 1743294600u);
     CHECK(ztime_zone_choose_instant(&zone, &reading, ZTIME_CHOOSE_REJECT, &instant) == 0);
-    CHECK(ztime_zone_choose_instant(&zone, &reading, (ztime_civil_choice)9, &instant) == -1);
+    /* A choice outside the enumeration, as C lets a caller pass one: read as
+     * an int and refused, never loaded as the C++ enumeration. */
+    {
+        const int unknown[] = {-1, 4, 7, 9};
+        for (i = 0; i < 4; ++i) {
+            errno = 0;
+            CHECK(ztime_zone_choose_instant(&zone, &reading, (ztime_civil_choice)unknown[i],
+                                            &instant) == -1);
+            CHECK(errno == EINVAL);
+        }
+    }
 
     CHECK(ztime_zone_next_transition(&zone, 1743296400u - 1, &change) == 1);
     CHECK(change.instant == 1743296400u && change.after.is_dst == 1);
@@ -367,6 +378,9 @@ static void batch_calls(void) {
     errno = 0;
     back[0] = 7;
     CHECK(ztime_zone_batch_choose_instant(&zone, records, 1, (ztime_civil_choice)9, back) == 1);
+    CHECK(errno == EINVAL && back[0] == 7);
+    errno = 0;
+    CHECK(ztime_zone_batch_choose_instant(&zone, records, 1, (ztime_civil_choice)-1, back) == 1);
     CHECK(errno == EINVAL && back[0] == 7);
     CHECK(ztime_zone_batch_choose_instant(NULL, records, 1, ZTIME_CHOOSE_LATER, back) == 1);
     CHECK(ztime_zone_batch_to_local(NULL, instants, 1, records) == 1);

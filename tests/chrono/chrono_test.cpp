@@ -2,6 +2,7 @@
 // and back with a choice; nothing outside 1970..2106.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ztime/chrono.h"
@@ -60,6 +61,11 @@ TEST(Chrono, TakesALocalTimeBackWithAChoice) {
         {fold, ztime::civil_choice::earlier, fold_day + 30min},
         {fold, ztime::civil_choice::later, fold_day + 1h + 30min},
         {local_days(1969y / December / 31), ztime::civil_choice::compatible, std::nullopt},
+        // At the ends of the count, far outside the range: nothing, and no
+        // overflow on the way (the floor of the days took count - 86399).
+        {local_seconds(seconds(INT64_MIN)), ztime::civil_choice::compatible, std::nullopt},
+        {local_seconds(seconds(INT64_MIN + 86398)), ztime::civil_choice::later, std::nullopt},
+        {local_seconds(seconds(INT64_MAX)), ztime::civil_choice::earlier, std::nullopt},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.local.time_since_epoch().count());

@@ -49,8 +49,8 @@ std::vector<ztime::time_t> sample_instants(std::size_t count) {
     return instants;
 }
 
-// Everything but the text behind tm_zone_name, which a re-selection may
-// rewrite (the header says so); the offset and flag tell the type.
+// Everything but the name (kept_names_test compares those); the offset and
+// flag tell the type.
 std::string fields_of(const ztime::tm* record) {
     if (record == nullptr) return "null";
     char text[96];

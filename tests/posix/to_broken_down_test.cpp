@@ -18,6 +18,7 @@
 #include "helpers/readings.h"
 #include "helpers/rule_set.h"
 #include "platform/environment.h"
+#include "posix/kept_names.h"
 #include "posix/posix_state.h"
 #include "support/tzif_writer.h"
 #include "zone/calendar.h"
@@ -308,8 +309,10 @@ void expect_type(ztime::time_t instant, int type_index) {
     ASSERT_EQ(ztime::local_to_broken_down(&instant, &out), &out) << instant;
     EXPECT_EQ(out.tm_utc_offset, type.utc_offset) << instant;
     EXPECT_EQ(out.tm_isdst, type.is_dst) << instant;
-    EXPECT_EQ(out.tm_zone_name, abbrev) << instant;
-    EXPECT_EQ(ztime::tzname[type.is_dst], abbrev) << instant;
+    // The name handed out is the type's, kept apart from the rule set.
+    EXPECT_STREQ(out.tm_zone_name, abbrev) << instant;
+    EXPECT_FALSE(ztime::names_inside(ztime::local_rules, out.tm_zone_name)) << instant;
+    EXPECT_EQ(ztime::tzname[type.is_dst], out.tm_zone_name) << instant;
 }
 
 TEST(LocalToBrokenDown, InstantAtATransitionHasItsType) {
@@ -370,8 +373,8 @@ TEST(Localtime, LocaltimeRBeforeAnySelectionReadsUtcWithAnEmptyName) {
     EXPECT_EQ(out.tm_wday, 2);
     EXPECT_EQ(out.tm_yday, 182);
     EXPECT_STREQ(out.tm_zone_name, "");
-    EXPECT_EQ(out.tm_zone_name, ztime::local_rules.abbrevs);
-    EXPECT_EQ(ztime::tzname[0], ztime::local_rules.abbrevs);
+    EXPECT_EQ(out.tm_zone_name, ztime::kept_names + ztime::KEPT_EMPTY);
+    EXPECT_EQ(ztime::tzname[0], out.tm_zone_name);
     EXPECT_EQ(ztime::tzname[1], ztime::placeholder_abbrev);
     EXPECT_EQ(ztime::local_source, 0) << "localtime_r selects no zone";
 }
