@@ -56,6 +56,7 @@ TEST(KeptNames, NamesKeepTheirTextWhileAnotherThreadFlipsTz) {
 
     constexpr int READERS = 6;
     constexpr int FLIPS = 300;
+    constexpr long MIN_NAMES_SEEN = 1000;
     std::atomic<bool> flipping{true};
     std::atomic<long> wrong{0};
     std::atomic<long> changed{0};
@@ -63,7 +64,10 @@ TEST(KeptNames, NamesKeepTheirTextWhileAnotherThreadFlipsTz) {
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
         const char* zones[] = {STRING_ZONE, FILE_ZONE, OTHER_STRING_ZONE};
-        for (int round = 0; round < FLIPS; ++round) {
+        // At least FLIPS selections, and on until the readers have been given
+        // enough names to judge, however slowly they run (a sanitizer, two
+        // busy cores).
+        for (int round = 0; round < FLIPS || names_seen.load() < 2 * MIN_NAMES_SEEN; ++round) {
             set_tz(zones[round % 3]);
             // Half the selections through tzset, half through the readers'
             // own localtime and mktime.
@@ -113,7 +117,7 @@ TEST(KeptNames, NamesKeepTheirTextWhileAnotherThreadFlipsTz) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0) << "of " << names_seen.load();
     EXPECT_EQ(changed.load(), 0);
-    EXPECT_GT(names_seen.load(), 1000);
+    EXPECT_GE(names_seen.load(), 2 * MIN_NAMES_SEEN);
 }
 
 TEST(KeptNames, ANameMetInTwoZonesIsKeptOnce) {
