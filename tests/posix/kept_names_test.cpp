@@ -5,8 +5,8 @@
 // its end and changes nothing it gave before.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>  // setenv, unsetenv
-#include <unistd.h>  // readlink
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork
 
 #include <atomic>
 #include <cstdio>
@@ -135,8 +135,6 @@ TEST(KeptNames, ANameMetInTwoZonesIsKeptOnce) {
     EXPECT_EQ(local.tm_zone_name, first);
 }
 
-constexpr char FILL_CHILD[] = "ZTIME_TEST_KEPT_NAMES_CHILD";
-
 // Made-up names fill the pool; the names handed out before keep their
 // text, and a new name past the end reads as tzname's placeholder.
 void fill_the_pool() {
@@ -179,24 +177,20 @@ void fill_the_pool() {
     EXPECT_EQ(again.tm_zone_name, kept_daylight);
 }
 
-// In a process of its own: a full pool would give every later test of the
+// In a process of its own, forked (no program is run again, so it works
+// under an emulator too): a full pool would give every later test of the
 // same process "   " for names it never met.
 TEST(KeptNames, APoolFilledByMadeUpNamesGivesThePlaceholderPastItsEnd) {
-    if (std::getenv(FILL_CHILD) != nullptr) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
         fill_the_pool();
-        return;
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     }
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-    ASSERT_EQ(::setenv(FILL_CHILD, "1", 1), 0);
-    const std::string command =
-        std::string("'") + self +
-        "' --gtest_filter=KeptNames.APoolFilledByMadeUpNamesGivesThePlaceholderPastItsEnd";
-    const int status = std::system(command.c_str());
-    ::unsetenv(FILL_CHILD);
-    EXPECT_EQ(status, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child's failures are printed above";
 }
 
 }  // namespace
