@@ -61,12 +61,6 @@ struct fast_read {
 };
 fast_read read_fixed(const fixed_plan& plan, std::string_view text);
 
-// The calls of ztime/parse.h over checked arguments.
-std::size_t parse_texts(const zone& local_zone, std::string_view format,
-                        const std::string_view* texts, std::size_t count, civil_choice choice,
-                        time_t* instants);
-std::size_t parse_rfc3339_texts(const std::string_view* texts, std::size_t count,
-                                time_t* instants);
 
 }  // namespace ztime
 
