@@ -26,6 +26,11 @@ enum class place : unsigned char { year, month, mday, hour, minute, second };
 
 bool add_field(fixed_plan* plan, place kind, int width) {
     if (plan->field_count == FIXED_FIELDS_MAX) return false;
+    // A field met twice is the parser's to judge, which reads and checks it
+    // each time: the fast read keeps one value a field.
+    for (int f = 0; f < plan->field_count; ++f) {
+        if (plan->fields[f].kind == std::uint8_t(kind)) return false;
+    }
     plan->fields[plan->field_count++] = {std::uint8_t(plan->length), std::uint8_t(kind),
                                          std::uint8_t(width)};
     plan->length += width;

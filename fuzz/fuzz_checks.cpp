@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/kept_names.h"
 #include "posix/posix_state.h"
 #include "support/rules_invariants.h"
 #include "zone/calendar.h"
@@ -81,8 +82,17 @@ void check_published_zone() {
     // Whatever TZ held, the record in force is usable; the times of a zone
     // file are its own, so their order is not asked for here.
     check_rules(rules, false, "local_rules after tzset");
+    // tzname names the kept copy of an abbreviation of the zone (or, past
+    // the pool's end, its placeholder text), never the rule set's own text.
     for (char* entry : tzname) {
-        FUZZ_CHECK(entry == placeholder_abbrev || points_into_abbrevs(entry, rules));
+        const bool kept = entry >= kept_names && entry < kept_names + KEPT_NAMES_SIZE;
+        FUZZ_CHECK(entry == placeholder_abbrev || kept);
+        if (!kept || std::strcmp(entry, "   ") == 0) continue;
+        bool named = false;
+        for (int t = 0; t < rules.type_count && !named; ++t) {
+            named = std::strcmp(entry, rules.abbrevs + rules.types[t].abbrev_index) == 0;
+        }
+        FUZZ_CHECK(named);
     }
     FUZZ_CHECK(std::strcmp(placeholder_abbrev, "   ") == 0);
     for (int t = 0; t < rules.type_count; ++t) {
@@ -114,12 +124,18 @@ void check_reading(const tm& reading, const zone_rules& rules) {
     // 1970-01-01 was a Thursday.
     FUZZ_CHECK(reading.tm_wday == days + 4 - 7 * floor_divide(days + 4, 7));
     FUZZ_CHECK(reading.tm_isdst == 0 || reading.tm_isdst == 1);
-    FUZZ_CHECK(points_into_abbrevs(reading.tm_zone_name, rules));
+    // The name lies in the rule set, or (a reading of the POSIX face) is the
+    // kept copy of one of its names, or past the pool's end its placeholder.
+    const char* name = reading.tm_zone_name;
+    const bool kept = name >= kept_names && name < kept_names + KEPT_NAMES_SIZE;
+    FUZZ_CHECK(kept || points_into_abbrevs(name, rules));
+    const bool past_pool = kept && std::strcmp(name, "   ") == 0;
     bool offset_of_a_type = false;
     for (int t = 0; t < rules.type_count; ++t) {
         const local_time_type& type = rules.types[t];
-        if (type.utc_offset == reading.tm_utc_offset && type.is_dst == reading.tm_isdst &&
-            rules.abbrevs + type.abbrev_index == reading.tm_zone_name) {
+        const char* abbrev = rules.abbrevs + type.abbrev_index;
+        const bool same_name = kept ? past_pool || std::strcmp(abbrev, name) == 0 : abbrev == name;
+        if (type.utc_offset == reading.tm_utc_offset && type.is_dst == reading.tm_isdst && same_name) {
             offset_of_a_type = true;
         }
     }

@@ -61,11 +61,17 @@ constexpr int ZONE_COUNT = sizeof ZONES / sizeof ZONES[0];
 // Small enough that no step of the normalisation can overflow an int.
 constexpr std::int64_t MODERATE = std::int64_t(1) << 26;
 
+// The same abbreviation: the POSIX face's records name kept copies of the
+// text the literal search points to inside the rule set.
+bool same_name(const char* a, const char* b) {
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
 bool same_reading(const tm& a, const tm& b) {
     return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
            a.tm_mday == b.tm_mday && a.tm_mon == b.tm_mon && a.tm_year == b.tm_year &&
            a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst &&
-           a.tm_zone_name == b.tm_zone_name && a.tm_utc_offset == b.tm_utc_offset;
+           same_name(a.tm_zone_name, b.tm_zone_name) && a.tm_utc_offset == b.tm_utc_offset;
 }
 
 // The local clock reading as seconds from 1970-01-01 00:00:00, the fields
@@ -173,7 +179,10 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     time_t found = mktime(&record);
     FUZZ_CHECK(found == literal);
     FUZZ_CHECK(same_reading(record, literal_record));
-    FUZZ_CHECK(tzname[0] == literal_names[0] && tzname[1] == literal_names[1]);
+    // The same names, tzname holding the kept copies of what the literal
+    // search names inside the rule set.
+    FUZZ_CHECK(std::strcmp(tzname[0], literal_names[0]) == 0 &&
+               std::strcmp(tzname[1], literal_names[1]) == 0);
     tm clamped = request;
     if (clamped.tm_isdst > 1) clamped.tm_isdst = 1;
     if (found != MKTIME_FAILURE) {

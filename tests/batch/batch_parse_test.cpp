@@ -65,7 +65,9 @@ TEST(BatchParse, EachTextAsTheOneAtATimeParser) {
     // Fixed-width forms that take the plan, and some that never do.
     const char* const formats[] = {"%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%S%z", "%FT%T%:z",
                                    "%Y%m%d%H%M%S", "%d/%m/%Y %R", "%F %T %Z", "%e %b %Y %T",
-                                   "%s", "%Y-%m-%d %H:%M:%S%%"};
+                                   "%s", "%Y-%m-%d %H:%M:%S%%",
+                                   // A field twice: each one is read and checked.
+                                   "%Y-%M-%d %H:%M:%S"};
     for (batch_zone& entry : zones) {
         SCOPED_TRACE(entry.name);
         const std::vector<ztime::time_t> instants =
@@ -82,6 +84,7 @@ TEST(BatchParse, EachTextAsTheOneAtATimeParser) {
             texts.push_back("");
             texts.push_back("2024-02-30 00:00:00");
             texts.push_back("2024-12-31 23:59:60");
+            texts.push_back("2024-83-31 02:30:00");  // minute 83, then minute 30
             std::vector<std::string_view> views(texts.begin(), texts.end());
             for (civil_choice choice : {civil_choice::compatible, civil_choice::earlier,
                                         civil_choice::later, civil_choice::reject}) {
