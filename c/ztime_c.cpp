@@ -303,7 +303,7 @@ char* ztime_ctime(const ztime_time_t* instant) { return ztime::ctime(instant); }
 char* ztime_ctime_r(const ztime_time_t* instant, char* buffer) { return ztime::ctime_r(instant, buffer); }
 
 const char* ztime_tzname(int is_dst) {
-    return __atomic_load_n(&ztime::tzname[is_dst != 0 ? 1 : 0], __ATOMIC_RELAXED);
+    return __atomic_load_n(&ztime::tzname[is_dst != 0 ? 1 : 0], __ATOMIC_ACQUIRE);
 }
 
 int ztime_putenv(const char* text) { return ztime::putenv(text); }

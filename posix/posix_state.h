@@ -66,11 +66,13 @@ inline void tzset_if_changed() {
 void select_default_zone();
 void load_utc_rules(zone_rules* rules);
 void publish_zone_names();
-// tzname[is_dst] = name, as a relaxed atomic store and only when it differs.
+// tzname[is_dst] = name, only when it differs. A release store: a thread that
+// reads the entry with an acquire load also reads the kept bytes it points to
+// (a pool entry written by this selection).
 inline void publish_zone_name(int is_dst, const char* name) {
     char* entry = const_cast<char*>(name);
     if (__atomic_load_n(&tzname[is_dst], __ATOMIC_RELAXED) != entry) {
-        __atomic_store_n(&tzname[is_dst], entry, __ATOMIC_RELAXED);
+        __atomic_store_n(&tzname[is_dst], entry, __ATOMIC_RELEASE);
     }
 }
 

@@ -57,14 +57,15 @@ namespace ztime {
 // tzset rewrites both, and every local conversion rewrites the entry of the
 // type it finds (localtime, localtime_r, ctime, ctime_r, mktime, and
 // strftime's %s).
-// Threads: each entry is stored as a relaxed atomic store of the pointer,
+// Threads: each entry is stored as a release atomic store of the pointer,
 // and only when it changes. A thread that reads tzname while others convert
-// reads each entry with a relaxed atomic load (__atomic_load_n(&tzname[i],
-// __ATOMIC_RELAXED)) and gets the name of some type of the zone in force;
+// reads each entry with an acquire atomic load (__atomic_load_n(&tzname[i],
+// __ATOMIC_ACQUIRE)) and gets the name of some type of the zone in force;
 // during a selection, an entry may still name a type of the zone before it,
 // and the two entries may come from different zones. Once the selection
-// returns, both entries point into the new zone's rules, and the
-// conversions that ran beside it leave them so.
+// returns, both entries name types of the new zone, and the conversions that
+// ran beside it leave them so. The text an entry points to is kept for the
+// life of the process and never changes, whatever zone is selected later.
 extern ZTIME_API char* tzname[2];
 
 // Selects local time from TZ: a zone file (":Name", "Name" or a path) read

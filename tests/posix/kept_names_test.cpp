@@ -103,7 +103,7 @@ TEST(KeptNames, NamesKeepTheirTextWhileAnotherThreadFlipsTz) {
                 ztime::tm asked = local;
                 asked.tm_isdst = -1;
                 if (ztime::mktime(&asked) != ztime::FAILURE_INSTANT) check(asked.tm_zone_name, 3);
-                check(__atomic_load_n(&ztime::tzname[instant % 2], __ATOMIC_RELAXED), 4);
+                check(__atomic_load_n(&ztime::tzname[instant % 2], __ATOMIC_ACQUIRE), 4);
                 // Names given a while ago still read as they did.
                 for (std::size_t k = 0; k < given.size(); k += 97) {
                     if (given[k].second != given[k].first) ++changed;
