@@ -1,120 +1,266 @@
-// The daylight hunt's shortcut: a hunt whose every probe must miss is known
-// without its up to 128 x 128 probes, and so is what they write to tzname.
+// The daylight hunt: for a requested flag the bisection's match lacks, the
+// same reading under a type that has it, one pair of offsets at a time.
 #include <climits>
 #include <cstdint>
 
 #include "mktime/search_steps.h"
-#include "zone/local_reading.h"
-#include "zone/transition_index.h"
 
 namespace ztime {
 
 namespace {
 
-// The daylight hunt is a probe for every pair of a type with the wanted flag
-// and one without, up to 128 x 128 of them; a few are simply made.
-constexpr int HUNT_PAIRS_MADE_ANYWAY = 64;
+// Instants that read the wanted count with the flag, found among the runs
+// a hunt can reach, before the pairs are looked at: more than this many
+// (a reading met again and again, in hostile zones only), and the pairs
+// are simply tried one by one.
+constexpr int HUNT_CANDIDATES_MAX = 32;
 
-int pairs_of_flags(const zone_rules& rules, int wanted_is_dst) {
-    int with_flag = 0;
-    for (int i = 0; i < rules.type_count; ++i) with_flag += rules.types[i].is_dst == wanted_is_dst;
-    return with_flag * (rules.type_count - with_flag);
-}
+// The least and the greatest shift of a run (offset less correction), and
+// the most an inserted second adds: every instant that reads a count lies
+// within these of it.
+struct shift_spread {
+    std::int64_t least;
+    std::int64_t most;
+    int hit;
+};
 
-// Whether a span that holds some instant of first..last (within the
-// instant range, first <= last) is of a type that passes test.
-template <class Test>
-bool some_span_within(const zone_rules& rules, std::int64_t first, std::int64_t last, Test test) {
-    const time_t* times = rules.transition_times;
-    for (int through = transitions_through(rules, time_t(first)); through <= rules.transition_count;
-         ++through) {
-        if (through > 0 && std::int64_t(times[through - 1]) > last) break;
-        const bool empty = through > 0 && through < rules.transition_count &&
-                           times[through - 1] == times[through];
-        const int type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
-        if (!empty && test(rules.types[type_index])) return true;
+shift_spread spread_of(const reading_runs& runs) {
+    const zone_rules& rules = runs.rules();
+    std::int64_t least_offset = INT64_MAX;
+    std::int64_t most_offset = INT64_MIN;
+    for (int t = 0; t < rules.type_count; ++t) {
+        const std::int64_t offset = rules.types[t].utc_offset;
+        least_offset = offset < least_offset ? offset : least_offset;
+        most_offset = offset > most_offset ? offset : most_offset;
     }
-    return false;
-}
-
-// Whether some instant may read wanted_count under a type with the flag:
-// false only when none does. An instant x reads it under a type of offset
-// o only if x lies within the leap records' spread of wanted_count - o, in
-// a span of a type with that offset and flag.
-bool may_read_with_flag(const zone_rules& rules, std::int64_t wanted_count, int is_dst) {
-    if (!index_in_force(rules)) return true;
-    const leap_spread spread = spread_of(rules);
-    for (int i = 0; i < rules.type_count; ++i) {
-        const local_time_type& type = rules.types[i];
-        if (type.is_dst != is_dst) continue;
-        std::int64_t first = wanted_count - type.utc_offset + spread.min_correction - spread.max_hit;
-        std::int64_t last = wanted_count - type.utc_offset + spread.max_correction;
-        if (first < 0) first = 0;
-        if (last > std::int64_t(MKTIME_FAILURE)) last = MKTIME_FAILURE;
-        const auto same_type = [&type](const local_time_type& in_force) {
-            return in_force.utc_offset == type.utc_offset && in_force.is_dst == type.is_dst;
-        };
-        if (first <= last && some_span_within(rules, first, last, same_type)) return true;
+    std::int64_t least_correction = 0;
+    std::int64_t most_correction = 0;
+    int hit = 0;
+    for (int e = 0; e < runs.era_count(); ++e) {
+        const leap_era& era = runs.era(e);
+        least_correction = era.correction < least_correction ? era.correction : least_correction;
+        most_correction = era.correction > most_correction ? era.correction : most_correction;
+        hit = era.hit > hit ? era.hit : hit;
     }
-    return false;
+    return shift_spread{least_offset - most_correction, most_offset - least_correction, hit};
 }
 
 }  // namespace
 
-// A hunt that cannot succeed: every probe it would make reads something
-// else. Without leap records that correct, the hunt succeeds whenever some
-// instant reads the wanted count with the wanted flag (the match's own type
-// and that instant's type form one of its pairs), so this is the whole test.
-bool hunt_is_vain(const zone_rules& rules, std::int64_t wanted_count, int wanted_is_dst) {
-    return pairs_of_flags(rules, wanted_is_dst) > HUNT_PAIRS_MADE_ANYWAY &&
-           !may_read_with_flag(rules, wanted_count, wanted_is_dst);
+hunt_types::hunt_types(const zone_rules& rules, int wanted_is_dst) {
+    for (int t = rules.type_count - 1; t >= 0; --t) {
+        if (rules.types[t].is_dst == wanted_is_dst) {
+            with_[with_count_++] = t;
+            continue;
+        }
+        // Insertion by offset; of equal offsets the first met (the highest
+        // index) stays.
+        const std::int32_t offset = rules.types[t].utc_offset;
+        int k = without_count_;
+        while (k > 0 && without_offsets_[k - 1] > offset) --k;
+        if (k > 0 && without_offsets_[k - 1] == offset) continue;
+        for (int m = without_count_; m > k; --m) {
+            without_offsets_[m] = without_offsets_[m - 1];
+            without_index_[m] = without_index_[m - 1];
+        }
+        without_offsets_[k] = offset;
+        without_index_[k] = t;
+        ++without_count_;
+    }
 }
 
-// tzname as a vain hunt from t leaves it: each entry written last by the
-// newest probe of a type with its flag. Looked for from the last pair back;
-// a flag in force nowhere within the probes' reach is not looked for.
-void publish_vain_hunt(const zone_rules& rules, char** published_names, time_t t,
-                       int wanted_is_dst) {
-    std::int64_t with_min = INT64_MAX, with_max = INT64_MIN;
-    std::int64_t without_min = INT64_MAX, without_max = INT64_MIN;
-    for (int i = 0; i < rules.type_count; ++i) {
-        const std::int64_t offset = rules.types[i].utc_offset;
-        if (rules.types[i].is_dst == wanted_is_dst) {
-            with_min = offset < with_min ? offset : with_min;
-            with_max = offset > with_max ? offset : with_max;
+int hunt_types::without_flag_of(std::int32_t offset) const {
+    int lo = 0;
+    int hi = without_count_;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (without_offsets_[mid] < offset) {
+            lo = mid + 1;
         } else {
-            without_min = offset < without_min ? offset : without_min;
-            without_max = offset > without_max ? offset : without_max;
+            hi = mid;
         }
     }
-    // The probes' reach, t + the offset differences, wraps as the probes do.
-    const std::int64_t width = (without_max - with_min) - (without_min - with_max);
-    const std::int64_t instants = std::int64_t(MKTIME_FAILURE) + 1;
-    std::int64_t first = (std::int64_t(t) + without_min - with_max) % instants;
-    if (first < 0) first += instants;
-    const std::int64_t last = first + width;
-    int needed = 3;
-    if (width < instants && index_in_force(rules)) {
-        for (int is_dst = 0; is_dst < 2; ++is_dst) {
-            const auto with_flag = [is_dst](const local_time_type& type) { return type.is_dst == is_dst; };
-            const bool met = last < instants
-                                 ? some_span_within(rules, first, last, with_flag)
-                                 : some_span_within(rules, first, instants - 1, with_flag) ||
-                                       some_span_within(rules, 0, last - instants, with_flag);
-            if (!met) needed &= ~(1 << is_dst);
+    return lo < without_count_ && without_offsets_[lo] == offset ? without_index_[lo] : -1;
+}
+
+namespace {
+
+// Where in the hunt's order a probe stands: row (into hunt_types' types with
+// the flag) and column (a type index without it, from the last down).
+struct hunt_position {
+    int row;
+    int column;
+};
+
+// The first pair found, and where it stands; row -1 when none reads the
+// wanted count with the flag.
+struct found_pair {
+    hunt_outcome outcome;
+    hunt_position at;
+};
+
+found_pair first_pair(const reading_runs& runs, const hunt_types& types, time_t matched,
+                      std::int64_t wanted_count, int wanted_is_dst, long* work) {
+    const zone_rules& rules = runs.rules();
+    found_pair none{hunt_outcome{false, 0, reading_run{1, 0, 0, 0, 0}}, hunt_position{-1, -1}};
+    if (types.empty()) return none;
+    // A probe can only succeed on an instant that reads the wanted count with
+    // the flag, and those lie within the shifts' spread of it.
+    const shift_spread spread = spread_of(runs);
+    std::int64_t first = wanted_count - spread.most - spread.hit;
+    std::int64_t last = wanted_count - spread.least;
+    if (first < 0) first = 0;
+    if (last > std::int64_t(MKTIME_FAILURE)) last = MKTIME_FAILURE;
+    if (first > last) return none;
+    time_t candidates[HUNT_CANDIDATES_MAX];
+    reading_run candidate_runs[HUNT_CANDIDATES_MAX];
+    int candidate_count = 0;
+    long looked_at = 1;
+    reading_run run = runs.run_at(time_t(first));
+    for (;; ++looked_at) {
+        if (rules.types[run.type_index].is_dst == wanted_is_dst) {
+            std::int64_t instant = wanted_count - runs.shift(run);
+            if (run.hit != 0) {
+                instant = runs.key(run, time_t(run.start)) == 2 * wanted_count ? std::int64_t(run.start)
+                                                                              : -1;
+            }
+            if (instant >= std::int64_t(run.start) && instant < std::int64_t(run.end)) {
+                if (candidate_count == HUNT_CANDIDATES_MAX) break;
+                candidates[candidate_count] = time_t(instant);
+                candidate_runs[candidate_count++] = run;
+            }
+        }
+        if (run.end > std::uint64_t(last) || !runs.next(&run)) break;
+    }
+    if (work != nullptr) *work += looked_at;
+    if (candidate_count == HUNT_CANDIDATES_MAX) {
+        // A reading met again and again: the pairs one by one.
+        for (int row = 0; row < types.with_flag_count(); ++row) {
+            const int i = types.with_flag(row);
+            for (int j = rules.type_count - 1; j >= 0; --j) {
+                if (rules.types[j].is_dst == wanted_is_dst) continue;
+                const time_t moved =
+                    matched + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
+                if (moved < run.start || moved >= run.end) run = runs.run_at(moved);
+                if (work != nullptr) ++*work;
+                if (rules.types[run.type_index].is_dst == wanted_is_dst &&
+                    runs.key(run, moved) == 2 * wanted_count) {
+                    return found_pair{hunt_outcome{true, moved, run}, hunt_position{row, j}};
+                }
+            }
+        }
+        return none;
+    }
+    if (work != nullptr) *work += long(types.with_flag_count()) * candidate_count;
+    if (candidate_count == 0) return none;
+    // The pairs in the hunt's order: the first row whose probes meet a
+    // candidate, and in it the first column, the highest index whose offset
+    // moves the match onto one.
+    for (int row = 0; row < types.with_flag_count(); ++row) {
+        const std::int32_t offset_i = rules.types[types.with_flag(row)].utc_offset;
+        int best = -1;
+        int best_candidate = 0;
+        for (int c = 0; c < candidate_count; ++c) {
+            // matched + offset_j - offset_i == candidate, wrapping: offset_j
+            // is the difference as a 32-bit value.
+            const std::uint32_t needed =
+                std::uint32_t(candidates[c] - matched) + std::uint32_t(offset_i);
+            const int j = types.without_flag_of(std::int32_t(needed));
+            if (j > best) {
+                best = j;
+                best_candidate = c;
+            }
+        }
+        if (best >= 0) {
+            return found_pair{hunt_outcome{true, candidates[best_candidate], candidate_runs[best_candidate]},
+                              hunt_position{row, best}};
         }
     }
-    for (int i = 0; i < rules.type_count && needed != 0; ++i) {
-        if (rules.types[i].is_dst != wanted_is_dst) continue;
-        for (int j = 0; j < rules.type_count && needed != 0; ++j) {
+    return none;
+}
+
+// What the hunt's probes up to `to` (every one when to.row is -1) leave in
+// published_names: for each flag the last probe of it, looked for from `to`
+// back until both are known. The probe at `to` reads the wanted flag.
+void write_names_of_hunt(const reading_runs& runs, const hunt_types& types, time_t matched,
+                         int wanted_is_dst, const found_pair& found, char** published_names,
+                         long* work) {
+    const zone_rules& rules = runs.rules();
+    char* written[2] = {nullptr, nullptr};
+    int row = found.at.row;
+    int column = found.at.column;
+    if (row >= 0) {
+        const local_time_type& type = rules.types[found.outcome.run.type_index];
+        written[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+    } else {
+        row = types.with_flag_count() - 1;
+        column = -1;  // past the row's last column
+    }
+    reading_run run{1, 0, 0, 0, 0};
+    long probes = 0;
+    // Whether a run of the flag still wanted lies among first..last (within
+    // the range), looked at run by run: a row of probes that meets none
+    // writes nothing wanted, which costs the runs of its span, not a probe
+    // for each of its columns, where there are fewer of them.
+    const auto meets_wanted = [&](std::uint64_t first, std::uint64_t last, int still) {
+        reading_run at = runs.run_at(time_t(first));
+        for (;;) {
+            ++probes;
+            if (rules.types[at.type_index].is_dst == still) return true;
+            if (at.end > last || !runs.next(&at)) return false;
+        }
+    };
+    for (; row >= 0 && (written[0] == nullptr || written[1] == nullptr); --row, column = -1) {
+        const int i = types.with_flag(row);
+        if (column < 0 && (written[0] == nullptr) != (written[1] == nullptr) &&
+            types.without_flag_count() > 0) {
+            // The row's probes lie from matched + the least offset without the
+            // flag less offset_i to the same with the greatest, wrapping.
+            const int still = written[0] == nullptr ? 0 : 1;
+            const std::uint32_t first =
+                matched + std::uint32_t(types.least_without()) - std::uint32_t(rules.types[i].utc_offset);
+            const std::uint32_t width =
+                std::uint32_t(types.greatest_without()) - std::uint32_t(types.least_without());
+            if (runs.runs_between(first, width) <= types.without_flag_count()) {
+                const std::uint64_t end = std::uint64_t(first) + width;
+                const bool met = end < SPAN_INSTANT_COUNT
+                                     ? meets_wanted(first, end, still)
+                                     : meets_wanted(first, SPAN_INSTANT_COUNT - 1, still) ||
+                                           meets_wanted(0, end - SPAN_INSTANT_COUNT, still);
+                if (!met) continue;
+            }
+        }
+        // The row's columns before `column` in the hunt's order: the higher
+        // indices, met from the nearest on.
+        for (int j = column + 1; j < rules.type_count; ++j) {
             if (rules.types[j].is_dst == wanted_is_dst) continue;
-            const time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-            const local_time_type& type = rules.types[type_index_at(rules, moved)];
-            if ((needed & (1 << type.is_dst)) == 0) continue;
-            needed &= ~(1 << type.is_dst);
-            published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+            const time_t moved =
+                matched + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
+            if (moved < run.start || moved >= run.end) run = runs.run_at(moved);
+            ++probes;
+            const local_time_type& type = rules.types[run.type_index];
+            if (written[type.is_dst] == nullptr) {
+                written[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+                if (written[0] != nullptr && written[1] != nullptr) break;
+            }
         }
     }
+    if (work != nullptr) *work += probes;
+    for (int is_dst = 0; is_dst < 2; ++is_dst) {
+        if (written[is_dst] != nullptr) published_names[is_dst] = written[is_dst];
+    }
+}
+
+}  // namespace
+
+hunt_outcome hunt_daylight(const reading_runs& runs, const hunt_types& types, time_t matched,
+                           std::int64_t wanted_count, int wanted_is_dst, char** published_names,
+                           long* work) {
+    const found_pair found = first_pair(runs, types, matched, wanted_count, wanted_is_dst, work);
+    if (published_names != nullptr) {
+        write_names_of_hunt(runs, types, matched, wanted_is_dst, found, published_names, work);
+    }
+    return found.outcome;
 }
 
 }  // namespace ztime

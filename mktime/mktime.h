@@ -24,22 +24,23 @@ struct instant_search {
 // The wanted reading's fields carried into range for the search (the
 // seconds into the minutes too when carry_seconds is set), and its seconds
 // outside 0..59 set aside in *set_aside, to be added to the instant found.
-// Nonzero when a carry leaves the int range, or the year its int.
+// Nonzero when a carry leaves the int range, or the year its int: 1 when
+// it ran past INT_MAX, -1 below INT_MIN.
 int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside);
 
-// One pass of the search, and the search (a pass that carries the seconds,
-// then one that sets them aside). Both write the caller's record only when
-// they find the instant.
+// One pass of the search, and the search (a pass that sets the seconds
+// aside, then one that carries them). Both write the caller's record only
+// when they find the instant.
 time_t search_instant_pass(const instant_search& search, tm* record, int* success,
                            int carry_seconds);
 time_t search_instant(const instant_search& search, tm* record, int* success);
 
 // mktime's answer under the search's rules for a non-null record: the
-// daylight flag clamped, the search (find), and the retry between types.
-using instant_finder = time_t (*)(const instant_search& search, tm* record, int* success);
-time_t make_instant_by(const instant_search& search, tm* record, instant_finder find);
-
-// make_instant_by with search_instant.
+// daylight flag clamped, the search, and the retry between types. The
+// answers are the literal algorithm's (support/literal_mktime.h holds the
+// tests to them); the cost is bounded for every rule set a reader builds:
+// under 1 ms on the development machine, by the argument at the top of
+// retry_between_types.cpp.
 time_t make_instant(const instant_search& search, tm* record);
 
 // make_instant under the zone_rules that rules points to, writing no names:

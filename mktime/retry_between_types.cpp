@@ -1,419 +1,704 @@
-// mktime's answer under a rule set: the search, and for a requested
-// daylight flag that it cannot meet, the retry between types. The retry
-// runs the search once per pair of listed types, up to 128 x 128 of them;
-// it gives what running them all would give, tzname included, while
-// running only those whose outcome is not already known:
-// - the first pass of every pair whose seconds leave 0..59 searches the
-//   same reading (the seconds are set aside), so that search is made once;
-// - a second pass can only succeed for a reading that some instant reads
-//   with the retried flag, which one look-up among sorted counts tells;
-// - tzname after the call holds, for each flag, the name the newest probe
-//   of that flag wrote, so the pairs' searches are made again with their
-//   writes, from the last pair back, only until both names are known.
-#include <algorithm>
+// mktime's retry between types: for a requested flag its search could not
+// meet, the time moved by the difference between the offsets of a listed
+// type with the flag and one without, newest types first, each pair a
+// whole search (two passes). The literal retry runs up to 128 x 128 pairs,
+// each pass a bisection and a daylight hunt over up to 128 x 128 pairs of
+// types: seconds on a hostile file. This gives its answers, instant, record
+// and tzname, at a bounded cost.
+//
+// Why it is bounded. Let R be the runs of the rule set (reading_runs.h):
+// at most 1351 (1201 spans of types, cut at 50 leap records, and the
+// instants of their inserted seconds). A bisection makes at most 35 probes
+// one by one, each a run lookup (an index load, or a binary search over
+// 1200 times for times out of order, and over 51 eras). A daylight hunt
+// without names looks at the runs within the offsets' spread of the wanted
+// count and then at most 128 rows of at most 32 candidates; with names, at
+// most 128 x 128 probes.
+//
+// A retry with few pairs and few types (real zones) is run as written, its
+// every probe writing tzname. Otherwise:
+//
+// 1. Every pair's outcome is found without running its search. Its first
+//    pass searches one of at most 62 readings (its seconds are set aside
+//    unless they stay within 0..59): each searched once. Its second pass
+//    searches the asked count plus the pair's adjustment, with the retried
+//    flag. That search can only succeed on a count some instant reads with
+//    the flag (the readable counts: one sorted list, built once from the
+//    runs); and without leap corrections it always succeeds on such a count
+//    unless its bisection closes on nothing (then the pair of types of that
+//    instant and of the match moves the match onto it, so the hunt meets
+//    it). A bisection that closes on nothing does so for every count
+//    between the nearest keys its probes met, and it closes next to one
+//    upward jump of the readings (a boundary of two runs), with one such
+//    range of counts for each jump: every range is kept, and a count inside
+//    one is known to fail. So the second passes run at most one bisection
+//    per boundary, plus one for each pair of the first type that succeeds
+//    (at most 128), and the rest of the 16,384 pairs cost a look in two
+//    sorted lists, walked in order of the counts for each first type.
+//    Without leap corrections: at most 62 + 1352 + 128 bisections, 2 hunts
+//    for an instant, and 16,384 looks.
+//
+// 2. With leap corrections, an instant that reads the count with the flag
+//    may lie out of every pair's reach (its correction differs from the
+//    match's), so a pass whose bisection met the other flag takes its hunt
+//    (the instants found, then the pairs that could reach them). Those cost
+//    a hunt each, for each pair: the call's work (probes, runs and pairs
+//    looked at) is counted, and past WORK_BUDGET the retry gives up and
+//    fails, as it would after its last pair. Only hostile leap records get
+//    there: corrections that differ across the folds of the readings by more
+//    than the offsets' spread, over hundreds of types.
+//
+// 3. tzname: the literal retry leaves each entry naming the last probe of
+//    its kind over all pairs tried. The successful pair's search is run
+//    again with its writes; an entry it does not write comes from the pairs
+//    before it, whose searches (with their writes) are run from the last
+//    back until both entries are known. Each costs a bisection and at most
+//    one hunt with names; past NAMES_BUDGET an entry still unknown keeps what
+//    the search before the retry left (a hostile zone only, whose last few
+//    hundred pairs never probe a type of that kind).
+//
+// Counted on this machine (bench/worst_case_bench.cpp, Release): a probe
+// costs 4-20 ns, so 1542 bisections of 35 probes and 16,384 looks stay under
+// 0.5 ms, and the budgets below are set so that the whole call stays under
+// 1 ms.
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "mktime/search_steps.h"
-#include "zone/transition_index.h"
+#include "zone/local_reading.h"
 
 namespace ztime {
 
 namespace {
 
-// With this many pairs or fewer, every pass is simply run.
-constexpr int RETRY_PAIRS_MADE_ANYWAY = 64;
+// Probes of a retry run as written, pair by pair, above which it is run as
+// above instead: real zones stay far below (New York: 6 pairs of 5 types).
+constexpr long LITERAL_RETRY_PROBES = 40000;
+// The work past which a retry over leap corrections gives up (point 2), and
+// the probes past which tzname's replay does (point 3).
+constexpr long WORK_BUDGET = 20000;
+constexpr long NAMES_BUDGET = 30000;
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
 
-// The counts that some instant reads under a type with one flag, as sorted
-// disjoint intervals: each span of such a type reads its instants plus its
-// offset, widened by what leap records can add or take.
-class readable_counts {
-public:
-    void build(const zone_rules& rules, int is_dst) {
-        const leap_spread spread = spread_of(rules);
-        const time_t* times = rules.transition_times;
-        count_ = 0;
-        for (int k = 0; k <= rules.transition_count; ++k) {
-            const std::int64_t start = k == 0 ? 0 : times[k - 1];
-            const std::int64_t end = k == rules.transition_count ? std::int64_t(1) << 32 : times[k];
-            const int type_index = k == 0 ? rules.default_type : rules.transition_types[k - 1];
-            const local_time_type& type = rules.types[type_index];
-            if (start >= end || type.is_dst != is_dst) continue;
-            intervals_[count_++] = {start + type.utc_offset - spread.max_correction,
-                                    end - 1 + type.utc_offset - spread.min_correction +
-                                        spread.max_hit};
-        }
-        sort_by_first(intervals_, count_);
-        int joined = 0;
-        for (int k = 0; k < count_; ++k) {
-            if (joined > 0 && intervals_[k].first <= intervals_[joined - 1].last + 1) {
-                intervals_[joined - 1].last = std::max(intervals_[joined - 1].last, intervals_[k].last);
-            } else {
-                intervals_[joined++] = intervals_[k];
-            }
-        }
-        count_ = joined;
-    }
+// floor(key / 2): the count of a half-second key, rounded down.
+std::int64_t floor_half(std::int64_t key) { return key >= 0 ? key / 2 : -((1 - key) / 2); }
 
-    bool holds(std::int64_t reading) const {
-        const interval* after = std::upper_bound(
-            intervals_, intervals_ + count_, reading,
-            [](std::int64_t value, const interval& span) { return value < span.first; });
-        return after != intervals_ && reading <= after[-1].last;
-    }
-
-private:
-    struct interval {
-        std::int64_t first;
-        std::int64_t last;
-    };
-
-    // A heap sort, after a look for the order that the spans of a real
-    // zone are in already: std::sort's introsort with its insertion sort and
-    // its networks for three to five elements is some 3 KB of code in a
-    // WebAssembly build, this a tenth of that, with the same O(n log n)
-    // bound. The order of equal starts does not matter to the joining.
-    static void sift_down(interval* heap, int root, int count) {
-        const interval moved = heap[root];
-        for (int child; (child = 2 * root + 1) < count; root = child) {
-            if (child + 1 < count && heap[child].first < heap[child + 1].first) ++child;
-            if (heap[child].first <= moved.first) break;
-            heap[root] = heap[child];
-        }
-        heap[root] = moved;
-    }
-    static void sort_by_first(interval* items, int count) {
-        int sorted = 1;
-        while (sorted < count && items[sorted - 1].first <= items[sorted].first) ++sorted;
-        if (sorted >= count) return;
-        for (int root = count / 2; root-- > 0;) sift_down(items, root, count);
-        for (int end = count - 1; end > 0; --end) {
-            std::swap(items[0], items[end]);
-            sift_down(items, 0, end);
-        }
-    }
-
-    interval intervals_[MAX_TRANSITIONS + 1];
-    int count_ = 0;
-};
-
-bool same_search(const tm& a, const tm& b) {
-    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
-           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec &&
-           a.tm_isdst == b.tm_isdst;
-}
-
-// Fields small enough that no carry of any tm_sec into them can overflow.
-bool moderate(const tm& record) {
-    constexpr int BOUND = 1 << 24;
-    for (int field : {record.tm_min, record.tm_hour, record.tm_mday, record.tm_mon, record.tm_year}) {
-        if (field > BOUND || field < -BOUND) return false;
-    }
-    return true;
-}
-
-// What the retry's records, which differ from the asked record only in
-// tm_sec and carry the retried flag, have in common. Apart from its
-// seconds, the first pass brings the same fields into range for every pair,
-// and searches one reading for all whose seconds leave 0..59. The second
-// pass carries the seconds into the minutes, so its reading counts the
-// asked one's with seconds 0 plus tm_sec.
-class retry_passes {
-public:
-    retry_passes(const zone_rules& rules, const tm& asked) : rules_(rules), first_fields_(asked) {
-        first_fields_.tm_sec = 0;
-        first_fields_.tm_isdst = !asked.tm_isdst;
-        int set_aside;
-        first_in_range_ = !normalize_for_search(&first_fields_, 0, &set_aside);
-        tm carried = asked;
-        carried.tm_sec = 0;
-        carried.tm_isdst = !asked.tm_isdst;
-        counted_ = moderate(asked) && !normalize_for_search(&carried, 1, &set_aside);
-        if (counted_) carried_count_ = reading_count(carried);
-    }
-
-protected:
-    // The first pass's wanted reading and set-aside seconds for tm_sec;
-    // false when the pass fails before its search.
-    bool first_pass_wanted(int seconds, tm* wanted, int* set_aside) const {
-        if (!first_in_range_) return false;
-        *wanted = first_fields_;
-        *set_aside = 0;
-        if (seconds >= 0 && seconds <= 59) {
-            wanted->tm_sec = seconds;
-        } else if (wanted->tm_year > 69) {
-            *set_aside = seconds;
-        } else if (fits_int(std::int64_t(seconds) - 59)) {
-            wanted->tm_sec = 59;
-            *set_aside = seconds - 59;
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    // A second pass for a wanted count strictly between the nearest
-    // readings of a bisection that missed takes its probes: it misses too.
-    bool misses_as_before(std::int64_t wanted_count) const {
-        return missed_ && 2 * wanted_count > missed_below_ && 2 * wanted_count < missed_above_;
-    }
-    void remember_miss(const found_instant& found) {
-        if (!found.counted || !found.bisection_missed) return;
-        missed_ = true;
-        missed_below_ = found.reading_below;
-        missed_above_ = found.reading_above;
-    }
-
-    const zone_rules& rules_;
-    tm first_fields_;
-    bool first_in_range_;
-    bool counted_;
-    std::int64_t carried_count_ = 0;
-    bool missed_ = false;
-    std::int64_t missed_below_ = 0;
-    std::int64_t missed_above_ = 0;
-};
-
-// search_instant for the retry's records, writing no names: the first pass's
-// search kept for the pairs that repeat it; for many pairs, the second pass
-// run only when its count is read with the retried flag.
-class retry_finder : retry_passes {
-public:
-    retry_finder(const zone_rules& rules, const tm& asked, bool filtered)
-        : retry_passes(rules, asked), filtered_(filtered && counted_) {
-        if (filtered_) readable_.build(rules, !asked.tm_isdst);
-    }
-
-    time_t find(tm* record, int* success) {
-        const instant_search quiet{rules_, nullptr};
-        *success = 0;
-        const int seconds = record->tm_sec;
-        tm wanted;
-        int set_aside;
-        if (first_pass_wanted(seconds, &wanted, &set_aside)) {
-            if (!kept_ || !same_search(wanted, kept_wanted_)) {
-                kept_ = true;
-                kept_wanted_ = wanted;
-                kept_found_ = find_reading(quiet, wanted, &kept_result_);
-            }
-            if (kept_found_) {
-                time_t t = finish_pass(quiet, kept_result_, set_aside, record, success);
-                if (*success) return t;
-            }
-        }
-        if (filtered_ && !readable_.holds(carried_count_ + seconds)) return MKTIME_FAILURE;
-        wanted = *record;
-        if (normalize_for_search(&wanted, 1, &set_aside)) return MKTIME_FAILURE;
-        const std::int64_t wanted_count = reading_count(wanted);
-        if (misses_as_before(wanted_count)) return MKTIME_FAILURE;
-        found_instant found;
-        if (!find_reading(quiet, wanted, &found)) {
-            remember_miss(found);
-            return MKTIME_FAILURE;
-        }
-        return finish_pass(quiet, found, set_aside, record, success);
-    }
-
-private:
-    const bool filtered_;
-    bool kept_ = false;
-    tm kept_wanted_{};
-    bool kept_found_ = false;
-    found_instant kept_result_{};
-    readable_counts readable_;
-};
-
-void publish(char** published_names, char* const* written) {
-    for (int is_dst = 0; is_dst < 2; ++is_dst) {
-        if (written[is_dst] != nullptr) published_names[is_dst] = written[is_dst];
-    }
-}
-
-// What search_instant writes to tzname for a retry's record, as its passes
-// would write it: the first pass's search written once for every pair that
-// repeats it, a second pass whose bisection missed written once for every
-// count that takes its path.
-class retry_replay : retry_passes {
-public:
-    retry_replay(const zone_rules& rules, const tm& asked)
-        : retry_passes(rules, asked), reach_(flag_reach_of(rules)) {}
-
-    // For a pair whose search_instant failed, only the writes of the flags in
-    // needed (bits 1 << is_dst) are sure to be right.
-    void writes_of(tm record, char** writes, bool failed, int needed) {
-        const int seconds = record.tm_sec;
-        tm wanted;
-        int set_aside;
-        int success = 0;
-        if (first_pass_wanted(seconds, &wanted, &set_aside)) {
-            if (!kept_ || !same_search(wanted, kept_wanted_)) {
-                kept_ = true;
-                kept_wanted_ = wanted;
-                kept_writes_[0] = kept_writes_[1] = nullptr;
-                kept_found_ = find_reading(instant_search{rules_, kept_writes_}, wanted, &kept_result_);
-            }
-            publish(writes, kept_writes_);
-            if (kept_found_) {
-                tm reading = record;
-                finish_pass(instant_search{rules_, writes}, kept_result_, set_aside, &reading, &success);
-                if (success) return;
-            }
-        }
-        wanted = record;
-        if (normalize_for_search(&wanted, 1, &set_aside)) return;
-        const std::int64_t wanted_count = reading_count(wanted);
-        if (misses_as_before(wanted_count)) {
-            publish(writes, missed_writes_);
-            return;
-        }
-        if (failed && !search_may_write(rules_, reach_, wanted_count, wanted.tm_isdst, needed)) return;
-        char* pass_writes[2] = {nullptr, nullptr};
-        found_instant found;
-        const bool reading_found = find_reading(instant_search{rules_, pass_writes}, wanted, &found);
-        publish(writes, pass_writes);
-        if (!reading_found) {
-            if (found.counted && found.bisection_missed) {
-                remember_miss(found);
-                missed_writes_[0] = pass_writes[0];
-                missed_writes_[1] = pass_writes[1];
-            }
-            return;
-        }
-        tm reading = record;
-        finish_pass(instant_search{rules_, writes}, found, set_aside, &reading, &success);
-    }
-
-private:
-    bool kept_ = false;
-    tm kept_wanted_{};
-    bool kept_found_ = false;
-    found_instant kept_result_{};
-    char* kept_writes_[2] = {nullptr, nullptr};
-    char* missed_writes_[2] = {nullptr, nullptr};
-    const flag_reach reach_;
-};
-
-// Adjustments already tried, in a table that forgets on a collision: the
-// outcome of a pair, and what its searches write, depend on its adjustment
-// alone, so a pair whose adjustment is remembered is known without them.
-class shift_memo {
-public:
-    bool holds(std::int64_t shift) const {
-        const int slot = slot_of(shift);
-        return used_[slot] && shifts_[slot] == shift;
-    }
-    void keep(std::int64_t shift) {
-        const int slot = slot_of(shift);
-        used_[slot] = true;
-        shifts_[slot] = shift;
-    }
-
-private:
-    static constexpr int SLOTS = 1024;
-    static int slot_of(std::int64_t shift) {
-        return int((std::uint64_t(shift) * 0x9E3779B97F4A7C15u) >> 54);
-    }
-    bool used_[SLOTS] = {};
-    std::int64_t shifts_[SLOTS];
-};
-
-// The types of the transitions, newest first, each once.
+// The types of the transitions, newest first, each once, split by flag.
 struct listed_types {
-    int types[MAX_TYPES];
-    int count = 0;
+    int with_flag[MAX_TYPES];  // the asked flag: the pair's first type
+    int with_count = 0;
+    int without_flag[MAX_TYPES];
+    int without_count = 0;
 
-    explicit listed_types(const zone_rules& rules) {
+    listed_types(const zone_rules& rules, int flag) {
         bool seen[MAX_TYPES] = {};
         for (int k = rules.transition_count - 1; k >= 0; --k) {
             const int type = rules.transition_types[k];
             if (seen[type]) continue;
             seen[type] = true;
-            types[count++] = type;
+            if (rules.types[type].is_dst == flag) {
+                with_flag[with_count++] = type;
+            } else {
+                without_flag[without_count++] = type;
+            }
         }
     }
 };
 
-}  // namespace
+// Intervals of counts within a window of at most 2^40 counts, two 40-bit
+// offsets from its start in ten bytes (the low 32 bits of each apart from
+// the high 8): the window of a retry's counts is at most 2^34 wide, and the
+// room these lists take is most of the retry's stack.
+class packed_intervals {
+public:
+    void reset(std::int64_t base) {
+        base_ = base;
+        count_ = 0;
+    }
+    int count() const { return count_; }
+    bool full(int capacity) const { return count_ >= capacity; }
+    std::int64_t first(int k) const {
+        return base_ + std::int64_t(std::uint64_t(entries_[k].first_high) << 32 | entries_[k].first_low);
+    }
+    std::int64_t last(int k) const {
+        return base_ + std::int64_t(std::uint64_t(entries_[k].last_high) << 32 | entries_[k].last_low);
+    }
+    void set(int k, std::int64_t first_count, std::int64_t last_count) {
+        const std::uint64_t first_offset = std::uint64_t(first_count - base_);
+        const std::uint64_t last_offset = std::uint64_t(last_count - base_);
+        entries_[k] = entry{std::uint32_t(first_offset), std::uint32_t(last_offset),
+                            static_cast<unsigned char>(first_offset >> 32),
+                            static_cast<unsigned char>(last_offset >> 32)};
+    }
+    void push(std::int64_t first_count, std::int64_t last_count) { set(count_++, first_count, last_count); }
+    void truncate(int count) { count_ = count; }
+    void swap_entries(int a, int b) {
+        const entry held = entries_[a];
+        entries_[a] = entries_[b];
+        entries_[b] = held;
+    }
 
-time_t retry_between_types(const instant_search& search, tm* record) {
-    const zone_rules& rules = search.rules;
-    char** names = search.published_names;
-    int success;
-    time_t t = MKTIME_FAILURE;
+private:
+    struct __attribute__((packed)) entry {
+        std::uint32_t first_low;
+        std::uint32_t last_low;
+        unsigned char first_high;
+        unsigned char last_high;
+    };
+    static_assert(sizeof(entry) == 10, "ten bytes an interval");
 
-    // Retry with the time moved by the difference between the offsets of a
-    // type with the requested flag and one without, newest types first.
-    const listed_types listed(rules);
-    const tm asked = *record;
-    const int flag = asked.tm_isdst;
-    int with_flag = 0;
-    for (int a = 0; a < listed.count; ++a) with_flag += rules.types[listed.types[a]].is_dst == flag;
-    retry_finder finder(rules, asked, with_flag * (listed.count - with_flag) > RETRY_PAIRS_MADE_ANYWAY);
-    int last_a = -1;
-    int last_b = -1;
-    bool found = false;
-    shift_memo failed;
-    for (int a = 0; a < listed.count && !found; ++a) {
-        const local_time_type& from = rules.types[listed.types[a]];
-        if (from.is_dst != flag) continue;
-        for (int b = 0; b < listed.count; ++b) {
-            const local_time_type& to = rules.types[listed.types[b]];
-            if (to.is_dst == flag) continue;
-            std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
-            // A pair whose adjustment would overflow tm_sec counts as failed.
-            if (!fits_int(record->tm_sec + shift)) continue;
-            last_a = a;
-            last_b = b;
-            if (failed.holds(shift)) continue;
-            record->tm_sec = int(record->tm_sec + shift);
-            record->tm_isdst = !record->tm_isdst;
-            t = finder.find(record, &success);
-            if (success) {
-                found = true;
-                break;
+    std::int64_t base_ = 0;
+    int count_ = 0;
+    entry entries_[RUNS_MAX + 8];
+};
+
+// The counts some instant reads with one flag, within a window: each run of
+// a type with the flag reads its instants shifted by its offset less its
+// correction (the instant of an inserted second, the count it shows, if it
+// shows one), as sorted disjoint intervals.
+class readable_counts {
+public:
+    void build(const reading_runs& runs, int is_dst, std::int64_t first, std::int64_t last) {
+        const zone_rules& rules = runs.rules();
+        intervals_.reset(first);
+        reading_run run = runs.run_at(0);
+        do {
+            if (rules.types[run.type_index].is_dst != is_dst) continue;
+            std::int64_t low;
+            std::int64_t high;
+            if (run.hit != 0) {
+                const std::int64_t key = runs.key(run, time_t(run.start));
+                if (key % 2 != 0) continue;  // second 60 or more: no wanted count
+                low = high = key / 2;
+            } else {
+                low = std::int64_t(run.start) + runs.shift(run);
+                high = std::int64_t(run.end) - 1 + runs.shift(run);
             }
-            failed.keep(shift);
-            record->tm_sec = int(record->tm_sec - shift);
-            record->tm_isdst = !record->tm_isdst;
+            if (high < first || low > last) continue;
+            intervals_.push(low > first ? low : first, high < last ? high : last);
+        } while (runs.next(&run));
+        sort_by_first();
+        int joined = 0;
+        for (int k = 0; k < intervals_.count(); ++k) {
+            if (joined > 0 && intervals_.first(k) <= intervals_.last(joined - 1) + 1) {
+                if (intervals_.last(k) > intervals_.last(joined - 1)) {
+                    intervals_.set(joined - 1, intervals_.first(joined - 1), intervals_.last(k));
+                }
+            } else {
+                intervals_.set(joined++, intervals_.first(k), intervals_.last(k));
+            }
+        }
+        intervals_.truncate(joined);
+    }
+
+    // Whether count is readable; *hint, the interval the last look ended at,
+    // moves with it, so that looks in rising order cost a step or two each.
+    bool holds(std::int64_t count, int* hint) const { return find(count, hint) >= 0; }
+
+private:
+    int find(std::int64_t count, int* hint) const {
+        const int n = intervals_.count();
+        int k = *hint;
+        if (k < 0 || k >= n || intervals_.first(k) > count) k = 0;
+        // Galloping forward from the hint, then a binary search.
+        int step = 1;
+        int lo = k;
+        int hi = k;
+        while (hi < n && intervals_.last(hi) < count) {
+            lo = hi + 1;
+            hi += step;
+            step *= 2;
+        }
+        if (hi > n) hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (intervals_.last(mid) < count) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        *hint = lo;
+        return lo < n && intervals_.first(lo) <= count ? lo : -1;
+    }
+
+    // A heap sort: no recursion, and a tenth of std::sort's code in a
+    // WebAssembly build.
+    void sift_down(int root, int count) {
+        for (int child; (child = 2 * root + 1) < count; root = child) {
+            if (child + 1 < count && intervals_.first(child) < intervals_.first(child + 1)) ++child;
+            if (intervals_.first(child) <= intervals_.first(root)) break;
+            intervals_.swap_entries(root, child);
+        }
+    }
+    void sort_by_first() {
+        const int count = intervals_.count();
+        for (int root = count / 2; root-- > 0;) sift_down(root, count);
+        for (int end = count - 1; end > 0; --end) {
+            intervals_.swap_entries(0, end);
+            sift_down(0, end);
         }
     }
 
-    if (names != nullptr) {
-        // Each pair's search again, with its writes, newest first, until
-        // both names are known; those still unknown keep what the first
-        // search wrote.
-        char* retried[2] = {nullptr, nullptr};
-        retry_replay replay(rules, asked);
-        // A pair whose adjustment was replayed already writes nothing that
-        // is still wanted.
-        shift_memo replayed;
-        for (int a = last_a; a >= 0 && (retried[0] == nullptr || retried[1] == nullptr); --a) {
-            const local_time_type& from = rules.types[listed.types[a]];
-            if (from.is_dst != flag) continue;
-            for (int b = a == last_a ? last_b : listed.count - 1;
-                 b >= 0 && (retried[0] == nullptr || retried[1] == nullptr); --b) {
-                const local_time_type& to = rules.types[listed.types[b]];
-                if (to.is_dst == flag) continue;
-                std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
-                if (!fits_int(asked.tm_sec + shift) || replayed.holds(shift)) continue;
-                replayed.keep(shift);
-                tm trial = asked;
-                trial.tm_sec = int(trial.tm_sec + shift);
-                trial.tm_isdst = !trial.tm_isdst;
-                char* writes[2] = {nullptr, nullptr};
-                const bool pair_failed = !found || a != last_a || b != last_b;
-                const int needed = (retried[0] == nullptr ? 1 : 0) | (retried[1] == nullptr ? 2 : 0);
-                replay.writes_of(trial, writes, pair_failed, needed);
-                for (int is_dst = 0; is_dst < 2; ++is_dst) {
-                    if (retried[is_dst] == nullptr) retried[is_dst] = writes[is_dst];
+    packed_intervals intervals_;
+};
+
+// Counts whose second pass is known to close on nothing: disjoint
+// intervals in the order they were found, and their order by first count.
+class missed_counts {
+public:
+    explicit missed_counts(std::int64_t base) { intervals_.reset(base); }
+
+    bool holds(std::int64_t count) const {
+        const int at = position_of(count);
+        return at > 0 && intervals_.last(order_[at - 1]) >= count;
+    }
+
+    void keep(std::int64_t first, std::int64_t last) {
+        if (intervals_.full(RUNS_MAX + 1)) return;  // more than boundaries: not argued, not kept
+        const int at = position_of(first);
+        std::memmove(order_ + at + 1, order_ + at, sizeof order_[0] * std::size_t(intervals_.count() - at));
+        order_[at] = static_cast<std::uint16_t>(intervals_.count());
+        intervals_.push(first, last);
+    }
+
+private:
+    // How many kept intervals begin at or before count.
+    int position_of(std::int64_t count) const {
+        int lo = 0;
+        int hi = intervals_.count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (intervals_.first(order_[mid]) <= count) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo;
+    }
+
+    packed_intervals intervals_;
+    std::uint16_t order_[RUNS_MAX + 8];
+};
+
+// One search of a first pass: its instant when it succeeds, before the
+// set-aside seconds are added.
+struct first_search {
+    bool made = false;
+    bool found = false;
+    time_t instant = 0;
+};
+
+// The retry's records differ from the asked one only in tm_sec and carry
+// the retried flag. The first pass brings the other fields into range the
+// same way for every pair and searches one reading for all whose seconds
+// leave 0..59; the second carries the seconds into the minutes, so that
+// its count is the asked one's at second 0 plus tm_sec, wherever the carries
+// stay within the int range: for one interval of tm_sec.
+struct retry_plan {
+    tm first_fields;
+    bool first_in_range = false;
+    std::int64_t first_count = 0;  // the first pass's count at second 0
+    std::int64_t carried_count = 0;  // the second pass's at tm_sec 0
+    std::int64_t seconds_low = 1;  // the tm_sec whose second pass stays in range
+    std::int64_t seconds_high = 0;
+
+    retry_plan(const tm& asked, int retried_is_dst, std::int64_t least, std::int64_t most) {
+        first_fields = asked;
+        first_fields.tm_sec = 0;
+        first_fields.tm_isdst = retried_is_dst;
+        int set_aside;
+        first_in_range = normalize_for_search(&first_fields, 0, &set_aside) == 0;
+        if (first_in_range) first_count = reading_count(first_fields);
+        // The side on which the second pass for tm_sec s runs out of the int
+        // range (0: it does not). Each carry rises with s, and the field it
+        // carries into fails on one side only, that of its own sign: so the
+        // side rises with s, from -1 through 0 to 1.
+        tm carried = asked;
+        carried.tm_isdst = retried_is_dst;
+        const auto side = [&](std::int64_t seconds) {
+            tm wanted = carried;
+            wanted.tm_sec = int(seconds);
+            int unused;
+            return normalize_for_search(&wanted, 1, &unused);
+        };
+        if (side(least) > 0 || side(most) < 0) return;  // every pair past one end
+        // The least s not below the range, and the greatest not above it.
+        std::int64_t low = least;
+        if (side(least) < 0) {
+            std::int64_t below = least;  // side < 0
+            std::int64_t not_below = most;  // side >= 0
+            while (not_below - below > 1) {
+                const std::int64_t mid = below + (not_below - below) / 2;
+                (side(mid) < 0 ? below : not_below) = mid;
+            }
+            low = not_below;
+        }
+        std::int64_t high = most;
+        if (side(most) > 0) {
+            std::int64_t not_above = low;  // side <= 0
+            std::int64_t above = most;      // side > 0
+            while (above - not_above > 1) {
+                const std::int64_t mid = not_above + (above - not_above) / 2;
+                (side(mid) > 0 ? above : not_above) = mid;
+            }
+            high = not_above;
+        }
+        tm wanted = carried;
+        wanted.tm_sec = int(low);
+        int unused;
+        if (normalize_for_search(&wanted, 1, &unused) != 0) return;  // from below to above at once
+        carried_count = reading_count(wanted) - low;
+        seconds_low = low;
+        seconds_high = high;
+    }
+
+    bool second_in_range(std::int64_t seconds) const {
+        return seconds >= seconds_low && seconds <= seconds_high;
+    }
+};
+
+// A search for a count with the retried flag and what it finds, without
+// names: the bisection, and for a match of the other flag the hunt (only
+// asked for its instant when instant_needed, else, without leap
+// corrections, known from the readable counts).
+struct search_result {
+    bool found;
+    bool missed;  // the bisection closed on nothing
+    time_t instant;
+    std::int64_t key_below;
+    std::int64_t key_above;
+};
+
+class retry_search {
+public:
+    retry_search(const reading_runs& runs, int retried_is_dst, const readable_counts& readable,
+                 long* work)
+        : runs_(runs),
+          is_dst_(retried_is_dst),
+          readable_(readable),
+          types_(runs.rules(), retried_is_dst),
+          work_(work) {}
+
+    search_result find(std::int64_t count, bool instant_needed) {
+        const bisection_outcome bisected = bisect(runs_, count, nullptr);
+        *work_ += bisected.probes + 1;
+        search_result result{false, !bisected.found, 0, bisected.key_below, bisected.key_above};
+        if (!bisected.found) return result;
+        const zone_rules& rules = runs_.rules();
+        if (rules.types[bisected.run.type_index].is_dst == is_dst_) {
+            result.found = true;
+            result.instant = bisected.instant;
+            return result;
+        }
+        // Without leap corrections the hunt meets every instant that reads
+        // the count with the flag (the pair of its type and the match's type
+        // moves the match onto it).
+        if (!runs_.corrects() && !instant_needed) {
+            int hint = 0;
+            result.found = readable_.holds(count, &hint);
+            return result;
+        }
+        const hunt_outcome hunted =
+            hunt_daylight(runs_, types_, bisected.instant, count, is_dst_, nullptr, work_);
+        result.found = hunted.found;
+        result.instant = hunted.instant;
+        return result;
+    }
+
+private:
+    const reading_runs& runs_;
+    const int is_dst_;
+    const readable_counts& readable_;
+    const hunt_types types_;
+    long* work_;
+};
+
+// Where in the retry's order a pair stands.
+struct pair_place {
+    int first;   // index into listed_types::with_flag
+    int second;  // into without_flag
+};
+
+// The first pair whose find succeeds, in the retry's order, found as point 1
+// and 2 above say; false when none does (or the work budget ran out).
+bool first_successful_pair(const reading_runs& runs, const tm& asked, const listed_types& listed,
+                           const retry_plan& plan, std::int64_t least, std::int64_t most,
+                           pair_place* found_pair, long* total_work) {
+    const zone_rules& rules = runs.rules();
+    const int retried = !asked.tm_isdst;
+    // Every count a pass of a pair can search, with the first pass's 0..59.
+    std::int64_t window_first = plan.carried_count + (least < 0 ? least : 0);
+    std::int64_t window_last = plan.carried_count + (most > 59 ? most : 59);
+    if (plan.first_in_range) {
+        window_first = plan.first_count < window_first ? plan.first_count : window_first;
+        window_last = plan.first_count + 59 > window_last ? plan.first_count + 59 : window_last;
+    }
+    readable_counts readable;
+    readable.build(runs, retried, window_first, window_last);
+    long work = 0;
+    retry_search search(runs, retried, readable, &work);
+    missed_counts missed(window_first);
+    first_search general;      // seconds set aside, from second 0
+    first_search before_1970;  // seconds set aside past second 59
+    first_search within[60];   // seconds kept
+    const auto first_pass = [&](std::int64_t seconds) {
+        if (!plan.first_in_range) return false;
+        first_search* made;
+        std::int64_t count;
+        std::int64_t set_aside;
+        if (seconds >= 0 && seconds <= 59) {
+            made = &within[seconds];
+            count = plan.first_count + seconds;
+            set_aside = 0;
+        } else if (plan.first_fields.tm_year > 69) {
+            made = &general;
+            count = plan.first_count;
+            set_aside = seconds;
+        } else {
+            if (!fits_int(seconds - 59)) return false;
+            made = &before_1970;
+            count = plan.first_count + 59;
+            set_aside = seconds - 59;
+        }
+        if (!made->made) {
+            const search_result result = search.find(count, set_aside != 0);
+            made->made = true;
+            made->found = result.found;
+            made->instant = result.instant;
+        }
+        if (!made->found) return false;
+        const std::int64_t sum = std::int64_t(made->instant) + set_aside;
+        return sum >= 0 && sum <= std::int64_t(MKTIME_FAILURE);
+    };
+    // The second types by offset, so that a first type's counts rise.
+    int by_offset[MAX_TYPES];
+    for (int b = 0; b < listed.without_count; ++b) {
+        int k = b;
+        const int offset = rules.types[listed.without_flag[b]].utc_offset;
+        for (; k > 0 && rules.types[listed.without_flag[by_offset[k - 1]]].utc_offset > offset; --k) {
+            by_offset[k] = by_offset[k - 1];
+        }
+        by_offset[k] = b;
+    }
+    for (int a = 0; a < listed.with_count; ++a) {
+        const int offset_a = rules.types[listed.with_flag[a]].utc_offset;
+        int first_success = -1;  // the least second-type index that succeeds
+        int hint = 0;
+        for (int k = 0; k < listed.without_count; ++k) {
+            const int b = by_offset[k];
+            if (first_success >= 0 && b > first_success) continue;
+            const std::int64_t seconds =
+                std::int64_t(asked.tm_sec) + rules.types[listed.without_flag[b]].utc_offset - offset_a;
+            if (!fits_int(seconds)) continue;
+            bool success = first_pass(seconds);
+            if (!success && plan.second_in_range(seconds)) {
+                const std::int64_t count = plan.carried_count + seconds;
+                if (readable.holds(count, &hint) && !missed.holds(count)) {
+                    const search_result result = search.find(count, false);
+                    success = result.found;
+                    // Every count strictly between the keys its probes met
+                    // takes the same probes and closes on nothing too.
+                    if (result.missed) {
+                        const std::int64_t first = result.key_below == INT64_MIN
+                                                       ? window_first
+                                                       : floor_half(result.key_below) + 1;
+                        const std::int64_t last = result.key_above == INT64_MAX
+                                                      ? window_last
+                                                      : floor_half(result.key_above - 1);
+                        missed.keep(first > window_first ? first : window_first,
+                                    last < window_last ? last : window_last);
+                    }
                 }
             }
+            if (success) first_success = b;
+            // Without leap corrections the work is bounded by point 1 itself.
+            if (runs.corrects() && work > WORK_BUDGET) {
+                *total_work += work;
+                return false;
+            }
         }
-        publish(names, retried);
+        if (first_success >= 0) {
+            *found_pair = pair_place{a, first_success};
+            *total_work += work;
+            return true;
+        }
     }
-    return found ? t : MKTIME_FAILURE;
+    *total_work += work;
+    return false;
+}
+
+// The pair's record: the asked one with its adjustment and the retried
+// flag; false when the adjustment overflows tm_sec (the pair is passed over).
+bool pair_record(const zone_rules& rules, const tm& asked, const listed_types& listed,
+                 pair_place pair, tm* record) {
+    const std::int64_t seconds = std::int64_t(asked.tm_sec) +
+                                 rules.types[listed.without_flag[pair.second]].utc_offset -
+                                 rules.types[listed.with_flag[pair.first]].utc_offset;
+    if (!fits_int(seconds)) return false;
+    *record = asked;
+    record->tm_sec = int(seconds);
+    record->tm_isdst = !asked.tm_isdst;
+    return true;
+}
+
+// What one search of the retry (a count with the retried flag) writes to
+// tzname: its bisection's probes, and its hunt's up to what it found.
+void writes_of_search(const reading_runs& runs, const hunt_types& types, std::int64_t count,
+                      int retried, char** written, long* work) {
+    const bisection_outcome bisected = bisect(runs, count, written);
+    *work += bisected.probes + 1;
+    if (!bisected.found || runs.rules().types[bisected.run.type_index].is_dst == retried) return;
+    hunt_daylight(runs, types, bisected.instant, count, retried, written, work);
+}
+
+// Point 3: the names the pairs before `before` wrote last, from the last
+// back, into names where still null; false when NAMES_BUDGET ran out first.
+// A failed pair's first pass makes one of the first passes' searches (and
+// writes what it writes, without a final reading); its second searches its
+// count, the asked one plus its seconds.
+bool names_of_failed_pairs(const reading_runs& runs, const tm& asked, const listed_types& listed,
+                           const retry_plan& plan, pair_place before, char** names, long* work) {
+    const zone_rules& rules = runs.rules();
+    const int retried = !asked.tm_isdst;
+    const hunt_types types(rules, retried);
+    long probes = 0;
+    struct kept_writes {
+        bool made = false;
+        char* names[2] = {nullptr, nullptr};
+    };
+    kept_writes general;
+    kept_writes before_1970;
+    kept_writes within[60];
+    bool done = true;
+    for (int a = before.first; a >= 0 && done; --a) {
+        const int offset_a = rules.types[listed.with_flag[a]].utc_offset;
+        for (int b = a == before.first ? before.second - 1 : listed.without_count - 1; b >= 0; --b) {
+            if (names[0] != nullptr && names[1] != nullptr) break;
+            if (probes > NAMES_BUDGET) {
+                done = false;
+                break;
+            }
+            const std::int64_t seconds =
+                std::int64_t(asked.tm_sec) + rules.types[listed.without_flag[b]].utc_offset - offset_a;
+            if (!fits_int(seconds)) continue;
+            char* second_writes[2] = {nullptr, nullptr};
+            if (plan.second_in_range(seconds)) {
+                writes_of_search(runs, types, plan.carried_count + seconds, retried, second_writes, &probes);
+            }
+            char** first_writes = nullptr;
+            if (plan.first_in_range) {
+                kept_writes* kept = nullptr;
+                std::int64_t count = plan.first_count;
+                if (seconds >= 0 && seconds <= 59) {
+                    kept = &within[seconds];
+                    count += seconds;
+                } else if (plan.first_fields.tm_year > 69) {
+                    kept = &general;
+                } else if (fits_int(seconds - 59)) {
+                    kept = &before_1970;
+                    count += 59;
+                }
+                if (kept != nullptr) {
+                    if (!kept->made) {
+                        kept->made = true;
+                        writes_of_search(runs, types, count, retried, kept->names, &probes);
+                    }
+                    first_writes = kept->names;
+                }
+            }
+            for (int is_dst = 0; is_dst < 2; ++is_dst) {
+                if (names[is_dst] != nullptr) continue;
+                names[is_dst] = second_writes[is_dst] != nullptr
+                                    ? second_writes[is_dst]
+                                    : first_writes != nullptr ? first_writes[is_dst] : nullptr;
+            }
+        }
+    }
+    *work += probes;
+    return done;
+}
+
+// The literal retry's cost in probes, at most.
+long literal_cost(const zone_rules& rules, const listed_types& listed, int retried) {
+    long with = 0;
+    for (int t = 0; t < rules.type_count; ++t) with += rules.types[t].is_dst == retried;
+    const long hunt = with * (rules.type_count - with);
+    return long(listed.with_count) * listed.without_count * 2 * (40 + hunt);
+}
+
+}  // namespace
+
+time_t retry_between_types(const reading_runs& runs, tm* record, char** published_names,
+                           long* work) {
+    const zone_rules& rules = runs.rules();
+    const tm asked = *record;
+    const listed_types listed(rules, asked.tm_isdst);
+    if (listed.with_count == 0 || listed.without_count == 0) return MKTIME_FAILURE;
+    int success;
+    // As written, on the caller's record: each pair moves its seconds and
+    // flag, and puts them back when it fails. (A rule set whose corrections
+    // pass 32 bits, which no reader builds, takes this way too, whatever its
+    // cost: a reading there may not fit a tm, and a failed pass then leaves
+    // its flag in the record, which the literal retry carries on with.)
+    if (literal_cost(rules, listed, !asked.tm_isdst) <= LITERAL_RETRY_PROBES ||
+        !corrections_fit_int(rules)) {
+        for (int a = 0; a < listed.with_count; ++a) {
+            const int offset_a = rules.types[listed.with_flag[a]].utc_offset;
+            for (int b = 0; b < listed.without_count; ++b) {
+                const std::int64_t shift =
+                    std::int64_t(rules.types[listed.without_flag[b]].utc_offset) - offset_a;
+                if (!fits_int(record->tm_sec + shift)) continue;
+                record->tm_sec = int(record->tm_sec + shift);
+                record->tm_isdst = !record->tm_isdst;
+                const time_t t = find_over_runs(runs, record, &success, published_names, work);
+                if (success) return t;
+                record->tm_sec = int(record->tm_sec - shift);
+                record->tm_isdst = !record->tm_isdst;
+            }
+        }
+        return MKTIME_FAILURE;
+    }
+    // The seconds each pair asks for, and their range.
+    std::int64_t least = INT64_MAX;
+    std::int64_t most = INT64_MIN;
+    for (int a = 0; a < listed.with_count; ++a) {
+        for (int b = 0; b < listed.without_count; ++b) {
+            const std::int64_t seconds = std::int64_t(asked.tm_sec) +
+                                         rules.types[listed.without_flag[b]].utc_offset -
+                                         rules.types[listed.with_flag[a]].utc_offset;
+            if (!fits_int(seconds)) continue;
+            least = seconds < least ? seconds : least;
+            most = seconds > most ? seconds : most;
+        }
+    }
+    if (least > most) return MKTIME_FAILURE;
+    const retry_plan plan(asked, !asked.tm_isdst, least, most);
+    pair_place found{listed.with_count - 1, listed.without_count};
+    const bool succeeded = first_successful_pair(runs, asked, listed, plan, least, most, &found, work);
+    char* retried_names[2] = {nullptr, nullptr};
+    time_t t = MKTIME_FAILURE;
+    if (succeeded) {
+        tm trial;
+        pair_record(rules, asked, listed, found, &trial);
+        t = find_over_runs(runs, &trial, &success, published_names != nullptr ? retried_names : nullptr,
+                           work);
+        if (success) {
+            *record = trial;
+        } else {
+            t = MKTIME_FAILURE;
+        }
+    }
+    if (published_names != nullptr) {
+        names_of_failed_pairs(runs, asked, listed, plan, found, retried_names, work);
+        for (int is_dst = 0; is_dst < 2; ++is_dst) {
+            if (retried_names[is_dst] != nullptr) published_names[is_dst] = retried_names[is_dst];
+        }
+    }
+    return t;
 }
 
 }  // namespace ztime

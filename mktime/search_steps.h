@@ -1,32 +1,22 @@
-// The steps of one pass of mktime's search, which the retry between types
-// takes one at a time to share what the pairs of types have in common.
-#ifndef ZTIME_ZONE_INSTANT_PASSES_H
-#define ZTIME_ZONE_INSTANT_PASSES_H
+// The steps of mktime's search over any rule set a reader builds: the
+// bisection, the daylight hunt, one pass, and the retry between types,
+// each over the runs of zone/reading_runs.h. They give the literal
+// algorithm's answers (support/literal_mktime.h) with a bounded cost; the
+// argument for the bound is in retry_between_types.cpp, whose cost it is.
+#ifndef ZTIME_MKTIME_SEARCH_STEPS_H
+#define ZTIME_MKTIME_SEARCH_STEPS_H
 
 #include <cstdint>
 
 #include "mktime/mktime.h"
+#include "zone/reading_runs.h"
 #include "zone/zone_rules.h"
 
 namespace ztime {
 
-// A leap record that corrects nothing leaves every reading as it was, so a
-// rule set whose records all correct by 0 reads as one without them.
-bool leaps_correct(const zone_rules& rules);
-
 // Leap corrections that a zone file can carry (32 bits): every reading then
-// fits a tm, so every probe has a reading, and it is a count.
+// fits a tm, so every probe has a reading, and it compares as its key.
 bool corrections_fit_int(const zone_rules& rules);
-
-// How far leap records can move a reading: the reading of x under offset o
-// counts x + o - correction, correction within min..max (0 included), and
-// the second of an inserted run shows up to max_hit more.
-struct leap_spread {
-    std::int64_t min_correction;
-    std::int64_t max_correction;
-    int max_hit;
-};
-leap_spread spread_of(const zone_rules& rules);
 
 // Seconds from 1970-01-01 00:00:00 to a reading whose fields are in range
 // (month 0-11, day within the month, hour 0-23, minute and second 0-59).
@@ -34,65 +24,110 @@ leap_spread spread_of(const zone_rules& rules);
 // compare_broken_down ranks them.
 std::int64_t reading_count(const tm& reading);
 
-// What the bisection and the daylight hunt found for a wanted reading.
-struct found_instant {
-    // The wanted reading's date in days from 1970-01-01.
-    std::int64_t wanted_days;
-    time_t t;
-    time_t match;    // the sole match, when settled
-    int settled;     // the bisection ended on a sole match of type match_type
-    int match_type;
-    // The bisection compared counts (as every record with corrections of a
-    // file's size does): when it met no match, every wanted count whose
-    // double lies strictly between these two, the nearest readings its
-    // probes made below and above the wanted one in half seconds, takes
-    // the same probes to the same end.
-    int counted;
-    int bisection_missed;
-    std::int64_t reading_below;
-    std::int64_t reading_above;
+// Sets names[is_dst] of a type, as a local conversion writes tzname.
+inline void write_name(const zone_rules& rules, int type_index, char** names) {
+    if (names == nullptr) return;
+    const local_time_type& type = rules.types[type_index];
+    names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+}
+
+// ---- The bisection --------------------------------------------------------
+
+// What the bisection over every instant found for a wanted count: the
+// instant and its run, or, when its range closed without one, the nearest
+// keys its probes met below and above twice the wanted count. Every wanted
+// count whose double lies strictly between those two takes the same probes
+// to the same end. probes: how many it made one by one.
+struct bisection_outcome {
+    bool found;
+    time_t instant;
+    reading_run run;
+    std::int64_t key_below;
+    std::int64_t key_above;
+    int probes;
 };
 
-// The bisection and, for a requested flag the match lacks, the daylight
-// hunt, for a wanted reading whose fields normalize_for_search brought into
-// range. False when either finds nothing. Writes published_names as every
-// probe's local reading would.
-bool find_reading(const instant_search& search, const tm& wanted, found_instant* found);
+// The literal bisection for a wanted reading whose fields are in range,
+// given as its count: its probes, their order and what they write to
+// published_names (unless null) are the literal's; a probe's run is looked
+// up only when it leaves the last one, and once the range lies inside one
+// run the rest, which compares as plain instants there, is worked out.
+bisection_outcome bisect(const reading_runs& runs, std::int64_t wanted_count,
+                         char** published_names);
 
-// The rest of the pass: the set-aside seconds added back, the reading of
-// the instant into record, *success set when that reading fits a tm.
-time_t finish_pass(const instant_search& search, const found_instant& found, int set_aside,
-                   tm* record, int* success);
+// ---- The daylight hunt ----------------------------------------------------
 
-// For the daylight hunt from t, which looks for an instant that reads
-// wanted_count with the wanted flag: whether it is known to find none
-// (for many pairs of types only; a few are simply tried), and tzname as
-// its probes would leave it then.
-bool hunt_is_vain(const zone_rules& rules, std::int64_t wanted_count, int wanted_is_dst);
-void publish_vain_hunt(const zone_rules& rules, char** published_names, time_t t,
-                       int wanted_is_dst);
-
-// make_instant's retry between types, for a record whose search failed with
-// tm_isdst 0 or 1 under a rule set with transitions, an index in force and
-// leap corrections of 32 bits; tzname as the first search left it.
-time_t retry_between_types(const instant_search& search, tm* record);
-
-// For each flag, the first and last instants at which a type with it is in
-// force (first > last when none is): no probe outside writes that flag.
-struct flag_reach {
-    std::int64_t first[2] = {INT64_MAX, INT64_MAX};
-    std::int64_t last[2] = {INT64_MIN, INT64_MIN};
+// The hunt's first pair of types whose probe reads the wanted count with the
+// wanted flag, as the literal hunts from the bisection's match: types i from
+// the last down with the flag, within each j from the last down without it,
+// the probe matched + offset of j - offset of i (wrapping).
+struct hunt_outcome {
+    bool found;
+    time_t instant;
+    reading_run run;
 };
-flag_reach flag_reach_of(const zone_rules& rules);
 
-// Whether a search for wanted_count (a pass's bisection and daylight hunt,
-// a failed one: no final reading) may write a tzname entry whose bit is set
-// in needed. False only when it certainly writes none: its bisection ends
-// on a sole match whose probes outside the match's span, and the hunt's
-// reach around it, all miss the reach of every needed flag.
-bool search_may_write(const zone_rules& rules, const flag_reach& reach, std::int64_t wanted_count,
-                      int wanted_is_dst, int needed);
+// The types the hunt pairs, for one wanted flag: those with it in the
+// hunt's order, and the offsets of those without it, sorted, each with the
+// highest index that has it (the hunt meets that one first).
+class hunt_types {
+public:
+    hunt_types(const zone_rules& rules, int wanted_is_dst);
+
+    int with_flag_count() const { return with_count_; }
+    int with_flag(int k) const { return with_[k]; }
+    // The first type without the flag (in the hunt's order) whose offset
+    // is offset, or -1.
+    int without_flag_of(std::int32_t offset) const;
+    bool empty() const { return with_count_ == 0 || without_count_ == 0; }
+    // How many distinct offsets the types without the flag have, and the
+    // least and greatest of them.
+    int without_flag_count() const { return without_count_; }
+    std::int32_t least_without() const { return without_offsets_[0]; }
+    std::int32_t greatest_without() const { return without_offsets_[without_count_ - 1]; }
+
+private:
+    int with_[MAX_TYPES];
+    int with_count_ = 0;
+    std::int32_t without_offsets_[MAX_TYPES];
+    int without_index_[MAX_TYPES];
+    int without_count_ = 0;
+};
+
+// With published_names, every probe up to the one found writes as the
+// literal's does (the probes are made one by one: at most type_count
+// squared over four). Without, the instants that read the wanted count with
+// the flag are found first among the runs within the offsets' spread, and
+// only the pairs that could meet one of them are looked at.
+// work, unless null, grows by the runs and probes looked at.
+hunt_outcome hunt_daylight(const reading_runs& runs, const hunt_types& types, time_t matched,
+                           std::int64_t wanted_count, int wanted_is_dst, char** published_names,
+                           long* work = nullptr);
+
+// ---- A pass, and mktime's find ---------------------------------------------
+
+// find_instant_pass and find_instant (as mktime.h's search_instant_pass and
+// search_instant) over runs: published_names as the literal's probes leave
+// it. A pass writes the caller's record only when it finds the instant.
+// work, unless null, grows by the probes and runs looked at.
+time_t pass_over_runs(const reading_runs& runs, tm* record, int* success, int carry_seconds,
+                      char** published_names, long* work = nullptr);
+time_t find_over_runs(const reading_runs& runs, tm* record, int* success, char** published_names,
+                      long* work = nullptr);
+
+// ---- The retry between types ----------------------------------------------
+
+// make_instant's retry for a record whose find failed with tm_isdst 0 or 1,
+// under a rule set with transitions. published_names holds what the find
+// wrote; the retry adds what its pairs write (retry_between_types.cpp says
+// where that is given up on a hostile rule set).
+time_t retry_between_types(const reading_runs& runs, tm* record, char** published_names,
+                           long* work);
+
+// make_instant, and the work it did (*work grows by every probe and run it
+// looked at): for the tests that hold the work to the bound's argument.
+time_t make_instant_counted(const instant_search& search, tm* record, long* work);
 
 }  // namespace ztime
 
-#endif  // ZTIME_ZONE_INSTANT_PASSES_H
+#endif  // ZTIME_MKTIME_SEARCH_STEPS_H

@@ -1,5 +1,5 @@
-// The spans between transitions, and the bisection ended on a sole match:
-// which probes it makes, and what they write to tzname, without making them.
+// The bisection ended on a sole match: where it ends, which probes it makes,
+// and what they write to tzname, without making them.
 #ifndef ZTIME_ZONE_SOLE_MATCH_H
 #define ZTIME_ZONE_SOLE_MATCH_H
 
@@ -11,27 +11,6 @@
 #include "zone/zone_rules.h"
 
 namespace ztime {
-
-constexpr std::uint64_t SPAN_INSTANT_COUNT = std::uint64_t(1) << 32;
-
-// The type in force at an instant and the instants that share it: those
-// between the transitions around it.
-struct type_span {
-    std::uint64_t start;
-    std::uint64_t end;  // one past the last
-    int type_index;
-};
-
-// For a rule set whose index is in force.
-inline type_span span_at(const zone_rules& rules, time_t t) {
-    const int through = transitions_through(rules, t);
-    const time_t* times = rules.transition_times;
-    type_span span;
-    span.start = through == 0 ? 0 : times[through - 1];
-    span.end = through == rules.transition_count ? SPAN_INSTANT_COUNT : times[through];
-    span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
-    return span;
-}
 
 // Inline: the search's pass makes these once each, and a call across files
 // costs it a tenth of its instructions.
@@ -83,7 +62,7 @@ inline int match_level(time_t match) {
 // repeated reading, or spans out of that order), and the bisection is run.
 // For a rule set whose index is in force and which has no leap records.
 inline int find_sole_match(const zone_rules& rules, std::int64_t wanted_count, time_t* match,
-                    type_span* match_span) {
+                    instant_span* match_span) {
     // Today's zones put at most three spans within a day's spread of offsets.
     constexpr int SPANS_LOOKED_AT_MAX = 8;
     std::int64_t first = wanted_count - rules.index.max_offset;
@@ -95,7 +74,7 @@ inline int find_sole_match(const zone_rules& rules, std::int64_t wanted_count, t
     int through = transitions_through(rules, time_t(first));
     int found = 0;
     for (int looked_at = 0; looked_at < SPANS_LOOKED_AT_MAX; ++looked_at, ++through) {
-        type_span span;
+        instant_span span;
         span.start = through == 0 ? 0 : times[through - 1];
         span.end = through == rules.transition_count ? SPAN_INSTANT_COUNT : times[through];
         span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
@@ -120,7 +99,7 @@ inline int find_sole_match(const zone_rules& rules, std::int64_t wanted_count, t
 
 // The bisection run toward match: its probes before its bounds are both
 // inside the match's span, oldest first, into probes. Returns how many.
-inline int probes_outside(time_t match, const type_span& match_span, time_t* probes) {
+inline int probes_outside(time_t match, const instant_span& match_span, time_t* probes) {
     int probe_count = 0;
     time_t lo = 0;
     time_t hi = MKTIME_FAILURE;
@@ -154,7 +133,7 @@ inline int probes_outside(time_t match, const type_span& match_span, time_t* pro
 // is too large for the compiler to take it in by itself, and the call
 // costs the ordinary mktime a few per cent of its instructions.
 ZTIME_HOT_INLINE void publish_as_probed(const zone_rules& rules, char** published_names,
-                                        time_t match, const type_span& match_span) {
+                                        time_t match, const instant_span& match_span) {
     const local_time_type& match_type = rules.types[match_span.type_index];
     published_names[match_type.is_dst] = const_cast<char*>(rules.abbrevs + match_type.abbrev_index);
     const int other_flag = match_type.is_dst != 0 ? 0 : 1;
@@ -163,12 +142,12 @@ ZTIME_HOT_INLINE void publish_as_probed(const zone_rules& rules, char** publishe
     const std::uint64_t before = std::uint64_t(match) - match_span.start + 1;
     const std::uint64_t after = match_span.end - match;
     const std::uint64_t reach = before < after ? before : after;
-    type_span known = match_span;
+    instant_span known = match_span;
     // Looks t up unless it lies in the span last looked up (its flag is
     // known then); true once it has the other flag.
     const auto has_other_flag = [&](time_t t) {
         if (t - known.start < known.end - known.start) return false;
-        known = span_at(rules, t);
+        known = indexed_span_at(rules, t);
         const local_time_type& type = rules.types[known.type_index];
         if (type.is_dst != other_flag) return false;
         published_names[other_flag] = const_cast<char*>(rules.abbrevs + type.abbrev_index);

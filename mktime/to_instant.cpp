@@ -2,7 +2,9 @@
 // bisection over every instant, with the local conversion as the probe,
 // finds. When one instant alone reads the wanted time and the readings
 // around it rise through it, that instant is the answer and is found from
-// the transitions near it; otherwise the bisection is run.
+// the transitions near it; everything else takes the search over reading
+// runs (search_steps.h), which gives the bisection's answers at a bounded
+// cost for every rule set.
 #include <climits>
 #include <cstdint>
 
@@ -11,8 +13,8 @@
 #include "mktime/sole_match.h"
 #include "zone/calendar.h"
 #include "zone/hot_inline.h"
-#include "zone/leap_seconds.h"
 #include "zone/local_reading.h"
+#include "zone/reading_runs.h"
 #include "zone/transition_index.h"
 #include "zone/zone_rules.h"
 
@@ -20,16 +22,14 @@ namespace ztime {
 
 namespace {
 
-constexpr int DAYS_PER_400_YEARS = 146097;
 constexpr int SECONDS_PER_DAY = 86400;
-constexpr std::uint64_t INSTANT_COUNT = std::uint64_t(1) << 32;
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
 
 // The local reading of t under the type in force there, as localtime makes
 // it: for the POSIX face it rewrites the tzname entry of that type.
-ZTIME_HOT_INLINE tm* reading_under(const instant_search& search, time_t t,
-                                                        int type_index, tm* result) {
+ZTIME_HOT_INLINE tm* reading_under(const instant_search& search, time_t t, int type_index,
+                                   tm* result) {
     const zone_rules& rules = search.rules;
     const local_time_type& type = rules.types[type_index];
     tm* converted = split_instant(t, type.utc_offset, rules, result);
@@ -41,140 +41,204 @@ ZTIME_HOT_INLINE tm* reading_under(const instant_search& search, time_t t,
     return converted;
 }
 
-// The local reading of t, as localtime makes it.
-tm* local_reading(const instant_search& search, time_t t, tm* result) {
-    return reading_under(search, t, type_index_at(search.rules, t), result);
+// Days from 1970-01-01 to the reading's date.
+ZTIME_HOT_INLINE std::int64_t reading_days(const tm& reading) {
+    return calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900, reading.tm_mon,
+                                     reading.tm_mday);
 }
 
-// The bisection's probe for a rule set without leap records. The local
-// reading of t is the calendar reading of t + offset, so it compares with
-// the wanted reading as t + offset compares with the wanted count: nothing
-// of the reading needs to be built. Which type the local conversion takes
-// comes from its own lookup; a probe inside the range of instants that
-// shared the previous lookup's result has its type without looking again.
-// Through the index that range is the span between two transitions; by
-// binary search, the instants that take every step of the search the same
-// way. A probe writes tzname as the local conversion does; between two
-// lookups every probe would write the same entry with the same text, so
-// the lookup writes it.
-struct bisection_probe {
-    const zone_rules& rules;
-    char** published_names;
-    std::int64_t wanted_count;
-    std::uint64_t same_steps_start = 1;  // empty until the first search
-    std::uint64_t same_steps_end = 0;
-    std::int64_t utc_offset = 0;
-    int is_dst = 0;
-    // The nearest readings that probes made below and above the wanted one.
-    std::int64_t reading_below = INT64_MIN;
-    std::int64_t reading_above = INT64_MAX;
+ZTIME_HOT_INLINE std::int64_t count_of(const tm& reading, std::int64_t days) {
+    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
+}
 
-    // The type the local conversion takes for t, with the range of instants
-    // that its search sends down the same steps.
-    void search(time_t t) {
-        const time_t* times = rules.transition_times;
-        int type_index;
-        if (index_in_force(rules)) {
-            type_span span = span_at(rules, t);
-            same_steps_start = span.start;
-            same_steps_end = span.end;
-            type_index = span.type_index;
-        } else if (rules.transition_count == 0 || t < times[0]) {
-            same_steps_start = 0;
-            same_steps_end = rules.transition_count == 0 ? INSTANT_COUNT : times[0];
-            type_index = rules.default_type;
+// The day a year begins on and the year of a day, both counted from
+// 1970-01-01 (any year the carries below can reach, and a year past it).
+std::int64_t first_day_of(std::int64_t year) { return calendar::days_from_civil(year, 0, 1); }
+std::int64_t year_of_day(std::int64_t day) { return calendar::civil_from_days(day).year; }
+
+// The side a carry overflowed to: above INT_MAX (1) or below INT_MIN (-1).
+int side_of(int larger) { return larger >= 0 ? 1 : -1; }
+
+// normalize_for_search, inlined into the search's pass. A failure says on
+// which side of the int range it ran out: the retry's second passes differ
+// only in their seconds, and those that fail on one side all lie beyond
+// those that do not.
+ZTIME_HOT_INLINE int normalize(tm* wanted, int carry_seconds, int* set_aside) {
+    // Fields already in range, on a day every month has, stay as they are.
+    if (unsigned(wanted->tm_sec) < 60 && unsigned(wanted->tm_min) < 60 &&
+        unsigned(wanted->tm_hour) < 24 && unsigned(wanted->tm_mday) - 1 < 28 &&
+        unsigned(wanted->tm_mon) < 12 && wanted->tm_year <= INT_MAX - 1900) {
+        *set_aside = 0;
+        return 0;
+    }
+    if (carry_seconds && normalize_with_carry(&wanted->tm_min, &wanted->tm_sec, 60)) {
+        return side_of(wanted->tm_min);
+    }
+    if (normalize_with_carry(&wanted->tm_hour, &wanted->tm_min, 60)) return side_of(wanted->tm_hour);
+    if (normalize_with_carry(&wanted->tm_mday, &wanted->tm_hour, 24)) return side_of(wanted->tm_mday);
+    int years_in_months = wanted->tm_mon;
+    if (normalize_with_carry(&wanted->tm_year, &years_in_months, 12)) return side_of(wanted->tm_year);
+    wanted->tm_mon = years_in_months;
+    if (wanted->tm_year > INT_MAX - 1900) return 1;
+    const std::int64_t year_before = std::int64_t(wanted->tm_year) + 1900;
+    const int after_february = wanted->tm_mon > 1;
+    std::int64_t year = year_before;
+
+    // Days of month not positive: whole years borrowed, one at a time as
+    // first written (each the length of the year the borrowed days belong
+    // to: the one after, from March on), until the day is positive, or the
+    // year would pass INT_MIN. The years taken are those from the one whose
+    // first day the count reaches back to: found from the calendar at once
+    // (a day near INT_MIN was 5.9 million rounds).
+    if (wanted->tm_mday <= 0) {
+        const std::int64_t target = wanted->tm_mday + first_day_of(year + after_february);
+        const std::int64_t reached = year_of_day(target - 1);
+        const std::int64_t taken = year + after_february - reached;
+        if (taken > year - std::int64_t(INT_MIN)) return -1;
+        year -= taken;
+        wanted->tm_mday = int(target - first_day_of(reached));
+    }
+    // Beyond a year's 366 days: whole years given back the same way, until
+    // 366 or fewer are left, or the year would pass INT_MAX (which fails
+    // before leap(year + 1) could overflow).
+    if (wanted->tm_mday > 366) {
+        const std::int64_t start = first_day_of(year + after_february);
+        const std::int64_t target = wanted->tm_mday - 366 + start;
+        const std::int64_t given = year_of_day(target - 1) + 1 - year - after_february;
+        if (given > std::int64_t(INT_MAX) - year) return 1;
+        year += given;
+        wanted->tm_mday = int(wanted->tm_mday - (first_day_of(year + after_february) - start));
+    }
+    for (;;) {
+        int month_length = month_lengths[leap(int(year))][wanted->tm_mon];
+        if (wanted->tm_mday <= month_length) break;
+        wanted->tm_mday -= month_length;
+        if (++wanted->tm_mon == 12) {
+            wanted->tm_mon = 0;
+            if (year == INT_MAX) return 1;
+            ++year;
+        }
+    }
+    if (!fits_int(year - 1900)) return -1;
+    wanted->tm_year = int(year - 1900);
+
+    // The search looks for a second within 0..59; the rest is added back.
+    *set_aside = 0;
+    if (wanted->tm_sec < 0 || wanted->tm_sec > 59) {
+        if (wanted->tm_year > 69) {
+            *set_aside = wanted->tm_sec;
+            wanted->tm_sec = 0;
         } else {
-            std::uint64_t start = times[0];
-            std::uint64_t end = INSTANT_COUNT;
-            int lo = 1;
-            int hi = rules.transition_count;
-            while (lo < hi) {
-                int mid = (lo + hi) / 2;
-                if (t < times[mid]) {
-                    hi = mid;
-                    if (times[mid] < end) end = times[mid];
-                } else {
-                    lo = mid + 1;
-                    if (times[mid] > start) start = times[mid];
-                }
-            }
-            same_steps_start = start;
-            same_steps_end = end;
-            type_index = rules.transition_types[lo - 1];
-        }
-        const local_time_type& type = rules.types[type_index];
-        utc_offset = type.utc_offset;
-        is_dst = type.is_dst;
-        if (published_names != nullptr) {
-            published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+            if (!fits_int(std::int64_t(wanted->tm_sec) - 59)) return -1;
+            *set_aside = wanted->tm_sec - 59;
+            wanted->tm_sec = 59;
         }
     }
+    return 0;
+}
 
-    // The sign of compare_broken_down of t's local reading and the wanted one.
-    int direction(time_t t) {
-        if (t < same_steps_start || t >= same_steps_end) search(t);
-        std::int64_t local = std::int64_t(t) + utc_offset;
-        if (local < wanted_count && local > reading_below) reading_below = local;
-        if (local > wanted_count && local < reading_above) reading_above = local;
-        return int(local > wanted_count) - int(local < wanted_count);
-    }
-};
-
-// A probe of the daylight hunt: whether t reads the wanted count with the
-// wanted flag, writing tzname as the local conversion would. For a rule set
-// without leap records.
-bool reads_with_flag(const instant_search& search, time_t t, std::int64_t wanted_count,
-                     int wanted_is_dst) {
+// The reading of a sole match is the wanted reading itself: its fields are
+// in range and its local count is the wanted count, so the calendar would
+// give them back as they are; only the days of the week and of the year,
+// and the type's own fields, are new.
+ZTIME_HOT_INLINE void read_back_match(const instant_search& search, const tm& wanted,
+                                      std::int64_t wanted_days, int match_type, tm* record) {
     const zone_rules& rules = search.rules;
-    const local_time_type& type = rules.types[type_index_at(rules, t)];
+    const local_time_type& type = rules.types[match_type];
+    record->tm_sec = wanted.tm_sec;
+    record->tm_min = wanted.tm_min;
+    record->tm_hour = wanted.tm_hour;
+    record->tm_mday = wanted.tm_mday;
+    record->tm_mon = wanted.tm_mon;
+    record->tm_year = wanted.tm_year;
+    // 1970-01-01 was a Thursday. A match lies within an int offset of the
+    // instants, so within 24856 days before 1970 or after 2106: lifted by
+    // 10000 weeks, the day is positive and 32 bits.
+    record->tm_wday = int(std::uint32_t(wanted_days + 4 + 7 * 10000) % 7);
+    record->tm_yday =
+        days_before_month[leap(wanted.tm_year + 1900)][wanted.tm_mon] + wanted.tm_mday - 1;
+    record->tm_isdst = type.is_dst;
+    record->tm_zone_name = rules.abbrevs + type.abbrev_index;
+    record->tm_utc_offset = type.utc_offset;
     if (search.published_names != nullptr) {
-        search.published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+        search.published_names[type.is_dst] = const_cast<char*>(record->tm_zone_name);
     }
-    return std::int64_t(t) + type.utc_offset == wanted_count && type.is_dst == wanted_is_dst;
 }
 
-
-// A bisection that met no match: its probes compared as they would for any
-// wanted count strictly between the nearest readings they made below and
-// above it (in half seconds), so such a count takes the same path to the
-// same end.
-bool missed(found_instant* found, std::int64_t below, std::int64_t above) {
-    found->bisection_missed = 1;
-    found->reading_below = below;
-    found->reading_above = above;
-    return false;
-}
-
-// Counts of seconds as half seconds, the bounds kept.
-std::int64_t in_halves(std::int64_t count) {
-    return count == INT64_MIN || count == INT64_MAX ? count : 2 * count;
-}
-
-// The probe for a rule set whose leap records correct: t's reading under
-// its type is the calendar reading of t + offset - correction, but on an
-// inserted second its seconds show hit more. Counted in half seconds, the
-// reading compares with a wanted reading (seconds 0..59) as this count
-// compares with twice the wanted count: the seconds moved by hit while they
-// stay within the minute, else (60, 61, ...) after every second of that
-// minute and before the next. Writes tzname as the local conversion does.
-int keyed_direction(const instant_search& search, time_t t, std::int64_t wanted_count,
-                    int* is_dst, std::int64_t* half_seconds) {
+// The ordinary case: a rule set whose index is in force, without leap
+// corrections, and a first pass (seconds not carried) whose bisection ends
+// on a sole match with the flag asked for. Its answer, tzname as the
+// bisection's probes leave it, is the literal's; true when this pass alone
+// answers (*found set). Anything else is left to the search over runs,
+// which starts again from the record as it was.
+ZTIME_HOT_INLINE bool sole_match_pass(const instant_search& search, tm* record, time_t* found) {
     const zone_rules& rules = search.rules;
-    const local_time_type& type = rules.types[type_index_at(rules, t)];
+    tm wanted = *record;
+    int set_aside;
+    if (normalize(&wanted, 0, &set_aside)) return false;
+    const std::int64_t wanted_days = reading_days(wanted);
+    const std::int64_t wanted_count = count_of(wanted, wanted_days);
+    time_t match = 0;
+    instant_span match_span{1, 0, 0};
+    if (!find_sole_match(rules, wanted_count, &match, &match_span)) return false;
+    const int match_type = match_span.type_index;
+    if (wanted.tm_isdst >= 0 && wanted.tm_isdst != rules.types[match_type].is_dst) return false;
+    // The common case: without the hint the compiler takes it for a rare
+    // one and builds it for size (a division instruction for the weekday).
+    if (__builtin_expect(set_aside == 0, 1)) {
+        if (search.published_names != nullptr) {
+            publish_as_probed(rules, search.published_names, match, match_span);
+        }
+        read_back_match(search, wanted, wanted_days, match_type, record);
+        *found = match;
+        return true;
+    }
+    const time_t sum = match + time_t(set_aside);
+    if ((sum < match) != (set_aside < 0)) return false;
     if (search.published_names != nullptr) {
-        search.published_names[type.is_dst] = const_cast<char*>(rules.abbrevs + type.abbrev_index);
+        publish_as_probed(rules, search.published_names, match, match_span);
     }
-    *is_dst = type.is_dst;
-    const leap_second_state leap = find_leap_second(t, rules);
-    const std::int64_t count = std::int64_t(t) + type.utc_offset - leap.correction;
-    std::int64_t key = 2 * count;
-    if (leap.hit > 0) {
-        const std::int64_t second = ((count % 60) + 60) % 60;
-        key = second + leap.hit <= 59 ? 2 * (count + leap.hit) : 2 * (count - second + 59) + 1;
+    const int type = sum - match_span.start < match_span.end - match_span.start
+                         ? match_type
+                         : type_index_at(rules, sum);
+    reading_under(search, sum, type, record);
+    *found = sum;
+    return true;
+}
+
+// Whether sole_match_pass may answer: an index in force and leap records
+// (if any) that correct nothing.
+ZTIME_HOT_INLINE bool ordinary_rules(const zone_rules& rules) {
+    if (!index_in_force(rules)) return false;
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (rules.leaps[k].correction != 0) return false;
     }
-    *half_seconds = key;
-    const std::int64_t wanted_key = 2 * wanted_count;
-    return int(key > wanted_key) - int(key < wanted_key);
+    return true;
+}
+
+// The runs of a search's rule set, laid out in a table when their own
+// lookup is slow (times out of order, or leap corrections): a search makes
+// thousands of lookups. Out of line, so that the ordinary path sets up no
+// frame for them.
+template <class Search>
+__attribute__((noinline)) auto over_runs(const zone_rules& rules, Search search) {
+    reading_runs runs(rules);
+    if (index_in_force(rules) && !runs.corrects()) return search(runs);
+    const run_table table(runs);
+    runs.use(&table);
+    return search(runs);
+}
+
+// mktime's answer over runs, for a record whose tm_isdst is clamped.
+time_t make_over_runs(const instant_search& search, tm* record, long* work) {
+    return over_runs(search.rules, [&](const reading_runs& runs) {
+        int success;
+        time_t t = find_over_runs(runs, record, &success, search.published_names, work);
+        if (success || record->tm_isdst < 0) return t;
+        // With no transition there is no list of types to retry between.
+        if (search.rules.transition_count == 0) return MKTIME_FAILURE;
+        return retry_between_types(runs, record, search.published_names, work);
+    });
 }
 
 }  // namespace
@@ -209,387 +273,83 @@ bool corrections_fit_int(const zone_rules& rules) {
     return true;
 }
 
-bool leaps_correct(const zone_rules& rules) {
-    for (int k = 0; k < rules.leap_count; ++k) {
-        if (rules.leaps[k].correction != 0) return true;
-    }
-    return false;
-}
-
-leap_spread spread_of(const zone_rules& rules) {
-    leap_spread spread{0, 0, 0};
-    for (int k = 0; k < rules.leap_count; ++k) {
-        const std::int64_t correction = rules.leaps[k].correction;
-        if (correction < spread.min_correction) spread.min_correction = correction;
-        if (correction > spread.max_correction) spread.max_correction = correction;
-    }
-    // A run counts its records, so no more than all of them.
-    if (leaps_correct(rules)) spread.max_hit = rules.leap_count;
-    return spread;
-}
-
-namespace {
-
-// Days from 1970-01-01 to the reading's date.
-ZTIME_HOT_INLINE std::int64_t reading_days(const tm& reading) {
-    return calendar::days_from_civil(std::int64_t(reading.tm_year) + 1900, reading.tm_mon,
-                                     reading.tm_mday);
-}
-
-ZTIME_HOT_INLINE std::int64_t count_of(const tm& reading, std::int64_t days) {
-    return days * SECONDS_PER_DAY + reading.tm_hour * 3600 + reading.tm_min * 60 + reading.tm_sec;
-}
-
-}  // namespace
-
-std::int64_t reading_count(const tm& reading) {
-    return count_of(reading, reading_days(reading));
-}
-
-namespace {
-
-// normalize_for_search, inlined into the search's pass.
-ZTIME_HOT_INLINE int normalize(tm* wanted, int carry_seconds,
-                                                    int* set_aside) {
-    // Fields already in range, on a day every month has, stay as they are.
-    if (unsigned(wanted->tm_sec) < 60 && unsigned(wanted->tm_min) < 60 &&
-        unsigned(wanted->tm_hour) < 24 && unsigned(wanted->tm_mday) - 1 < 28 &&
-        unsigned(wanted->tm_mon) < 12 && wanted->tm_year <= INT_MAX - 1900) {
-        *set_aside = 0;
-        return 0;
-    }
-    if (carry_seconds && normalize_with_carry(&wanted->tm_min, &wanted->tm_sec, 60)) {
-        return 1;
-    }
-    if (normalize_with_carry(&wanted->tm_hour, &wanted->tm_min, 60)) return 1;
-    if (normalize_with_carry(&wanted->tm_mday, &wanted->tm_hour, 24)) return 1;
-    int years_in_months = wanted->tm_mon;
-    if (normalize_with_carry(&wanted->tm_year, &years_in_months, 12)) return 1;
-    wanted->tm_mon = years_in_months;
-    if (wanted->tm_year > INT_MAX - 1900) return 1;
-    int year = wanted->tm_year + 1900;
-    int after_february = wanted->tm_mon > 1;
-
-    // Days of month not positive: borrow whole years, 400 at a time while
-    // that many are owed (every 400 years hold the same days).
-    while (wanted->tm_mday <= -DAYS_PER_400_YEARS && year > INT_MIN + 400) {
-        year -= 400;
-        wanted->tm_mday += DAYS_PER_400_YEARS;
-    }
-    while (wanted->tm_mday <= 0) {
-        if (year == INT_MIN) return 1;
-        --year;
-        wanted->tm_mday += year_lengths[leap(after_february ? year + 1 : year)];
-    }
-    while (wanted->tm_mday > DAYS_PER_400_YEARS + 366 && year < INT_MAX - 400) {
-        year += 400;
-        wanted->tm_mday -= DAYS_PER_400_YEARS;
-    }
-    while (wanted->tm_mday > 366) {
-        // Fails before leap(year + 1) could overflow; the days it would
-        // take off go with the failed pass.
-        if (year == INT_MAX) return 1;
-        wanted->tm_mday -= year_lengths[leap(after_february ? year + 1 : year)];
-        ++year;
-    }
-    for (;;) {
-        int month_length = month_lengths[leap(year)][wanted->tm_mon];
-        if (wanted->tm_mday <= month_length) break;
-        wanted->tm_mday -= month_length;
-        if (++wanted->tm_mon == 12) {
-            wanted->tm_mon = 0;
-            if (year == INT_MAX) return 1;
-            ++year;
-        }
-    }
-    if (!fits_int(std::int64_t(year) - 1900)) return 1;
-    wanted->tm_year = year - 1900;
-
-    // The search looks for a second within 0..59; the rest is added back.
-    *set_aside = 0;
-    if (wanted->tm_sec < 0 || wanted->tm_sec > 59) {
-        if (wanted->tm_year > 69) {
-            *set_aside = wanted->tm_sec;
-            wanted->tm_sec = 0;
-        } else {
-            if (!fits_int(std::int64_t(wanted->tm_sec) - 59)) return 1;
-            *set_aside = wanted->tm_sec - 59;
-            wanted->tm_sec = 59;
-        }
-    }
-    return 0;
-}
-
-// make_instant_by, with the finder known where it is inlined.
-template <class Find>
-ZTIME_HOT_INLINE time_t make_with(const instant_search& search, tm* record,
-                                                       Find find) {
-    if (record->tm_isdst > 1) record->tm_isdst = 1;
-    int success;
-    time_t t = find(search, record, &success);
-    if (success || record->tm_isdst < 0) return t;
-
-    // Retry with the time moved by the difference between the offsets of a
-    // type with the requested flag and one without, newest types first.
-    const zone_rules& rules = search.rules;
-    if (rules.transition_count == 0) return MKTIME_FAILURE;
-    bool seen[MAX_TYPES] = {};
-    int listed[MAX_TYPES];
-    int listed_count = 0;
-    for (int k = rules.transition_count - 1; k >= 0; --k) {
-        int type = rules.transition_types[k];
-        if (seen[type]) continue;
-        seen[type] = true;
-        listed[listed_count++] = type;
-    }
-    for (int a = 0; a < listed_count; ++a) {
-        const local_time_type& from = rules.types[listed[a]];
-        if (from.is_dst != record->tm_isdst) continue;
-        for (int b = 0; b < listed_count; ++b) {
-            const local_time_type& to = rules.types[listed[b]];
-            if (to.is_dst == record->tm_isdst) continue;
-            std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
-            // A pair whose adjustment would overflow tm_sec counts as failed.
-            if (!fits_int(record->tm_sec + shift)) continue;
-            record->tm_sec = int(record->tm_sec + shift);
-            record->tm_isdst = !record->tm_isdst;
-            t = find(search, record, &success);
-            if (success) return t;
-            record->tm_sec = int(record->tm_sec - shift);
-            record->tm_isdst = !record->tm_isdst;
-        }
-    }
-    return MKTIME_FAILURE;
-}
-
-}  // namespace
+std::int64_t reading_count(const tm& reading) { return count_of(reading, reading_days(reading)); }
 
 int normalize_for_search(tm* wanted, int carry_seconds, int* set_aside) {
     return normalize(wanted, carry_seconds, set_aside);
 }
 
-namespace {
-
-ZTIME_HOT_INLINE bool find_reading_inline(const instant_search& search,
-                                                               const tm& wanted,
-                                                               found_instant* found) {
-    tm probe;
-    // Leap seconds make a reading more than a count: those rule sets take
-    // the full conversion for every probe.
-    const zone_rules& rules = search.rules;
-    bool count_probes = !leaps_correct(rules);
-    // With corrections of a zone file's size every reading is a count too.
-    bool keyed = !count_probes && corrections_fit_int(rules);
-    found->wanted_days = reading_days(wanted);
-    std::int64_t wanted_count = count_of(wanted, found->wanted_days);
-    bisection_probe counted{rules, search.published_names, wanted_count};
-    time_t lo = 0;
-    time_t hi = MKTIME_FAILURE;
-    time_t t = 0;
-    type_span match_span{1, 0, 0};
-    bool settled = count_probes && index_in_force(rules) &&
-                   find_sole_match(rules, wanted_count, &t, &match_span);
-    found->match = t;
-    found->settled = settled;
-    found->counted = (count_probes || keyed) && !settled;
-    // The keyed probes' nearest readings either side, in half seconds.
-    std::int64_t keyed_below = INT64_MIN;
-    std::int64_t keyed_above = INT64_MAX;
-    const auto miss = [&] {
-        return count_probes ? missed(found, in_halves(counted.reading_below),
-                                     in_halves(counted.reading_above))
-                            : missed(found, keyed_below, keyed_above);
-    };
-    found->bisection_missed = 0;
-    found->match_type = match_span.type_index;
-    if (settled) {
-        if (search.published_names != nullptr) {
-            publish_as_probed(rules, search.published_names, t, match_span);
-        }
-        counted.is_dst = rules.types[match_span.type_index].is_dst;
-    }
-    while (!settled) {
-        t = lo / 2 + hi / 2;
-        if (t < lo) {
-            t = lo;
-        } else if (t > hi) {
-            t = hi;
-        }
-        int direction;
-        if (count_probes) {
-            direction = counted.direction(t);
-        } else if (keyed) {
-            std::int64_t key;
-            direction = keyed_direction(search, t, wanted_count, &probe.tm_isdst, &key);
-            if (direction < 0 && key > keyed_below) keyed_below = key;
-            if (direction > 0 && key < keyed_above) keyed_above = key;
-        } else if (local_reading(search, t, &probe) == nullptr) {
-            direction = t == 0 ? -1 : 1;
-        } else {
-            direction = compare_broken_down(probe, wanted);
-        }
-        if (direction == 0) break;
-        if (t == lo) {
-            if (lo == MKTIME_FAILURE) return miss();
-            t = ++lo;
-        } else if (t == hi) {
-            if (hi == 0) return miss();
-            t = --hi;
-        }
-        if (lo > hi) return miss();
-        // Which half is taken cannot be guessed: select without a branch.
-        hi = direction > 0 ? t : hi;
-        lo = direction > 0 ? lo : t;
-    }
-    if (count_probes) probe.tm_isdst = counted.is_dst;
-    found->t = t;
-
-    // A requested flag the match lacks: the same reading under a type that
-    // has it, one pair of offsets at a time.
-    if (wanted.tm_isdst >= 0 && wanted.tm_isdst != probe.tm_isdst) {
-        if (hunt_is_vain(rules, wanted_count, wanted.tm_isdst)) {
-            if (search.published_names != nullptr) {
-                publish_vain_hunt(rules, search.published_names, t, wanted.tm_isdst);
-            }
-            return false;
-        }
-        for (int i = rules.type_count - 1; i >= 0; --i) {
-            if (rules.types[i].is_dst != wanted.tm_isdst) continue;
-            for (int j = rules.type_count - 1; j >= 0; --j) {
-                if (rules.types[j].is_dst == wanted.tm_isdst) continue;
-                time_t moved = t + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-                bool reads_wanted;
-                if (count_probes) {
-                    reads_wanted = reads_with_flag(search, moved, wanted_count, wanted.tm_isdst);
-                } else if (keyed) {
-                    std::int64_t key;
-                    reads_wanted =
-                        keyed_direction(search, moved, wanted_count, &probe.tm_isdst, &key) == 0 &&
-                        probe.tm_isdst == wanted.tm_isdst;
-                } else {
-                    reads_wanted = local_reading(search, moved, &probe) != nullptr &&
-                                   compare_broken_down(probe, wanted) == 0 &&
-                                   probe.tm_isdst == wanted.tm_isdst;
-                }
-                if (reads_wanted) {
-                    found->t = moved;
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    return true;
-}
-
-ZTIME_HOT_INLINE time_t finish_pass_inline(const instant_search& search,
-                                                               const found_instant& found,
-                                                               int set_aside, tm* record,
-                                                               int* success) {
-    time_t t = found.t;
-    time_t sum = t + time_t(set_aside);
-    if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
-    // The sole match's type is known; any other instant is looked up.
-    bool at_match = found.settled && sum == found.match;
-    t = sum;
-    tm* reading = at_match ? reading_under(search, t, found.match_type, record)
-                           : local_reading(search, t, record);
-    if (reading == record) *success = 1;
-    return t;
-}
-
-// The reading of a sole match is the wanted reading itself: its fields are
-// in range and its local count is the wanted count, so the calendar would
-// give them back as they are; only the days of the week and of the year,
-// and the type's own fields, are new.
-ZTIME_HOT_INLINE void read_back_match(const instant_search& search, const tm& wanted,
-                                      const found_instant& found, tm* record) {
-    const zone_rules& rules = search.rules;
-    const local_time_type& type = rules.types[found.match_type];
-    record->tm_sec = wanted.tm_sec;
-    record->tm_min = wanted.tm_min;
-    record->tm_hour = wanted.tm_hour;
-    record->tm_mday = wanted.tm_mday;
-    record->tm_mon = wanted.tm_mon;
-    record->tm_year = wanted.tm_year;
-    // 1970-01-01 was a Thursday. A match lies within an int offset of the
-    // instants, so within 24856 days before 1970 or after 2106: lifted by
-    // 10000 weeks, the day is positive and 32 bits.
-    record->tm_wday = int(std::uint32_t(found.wanted_days + 4 + 7 * 10000) % 7);
-    record->tm_yday =
-        days_before_month[leap(wanted.tm_year + 1900)][wanted.tm_mon] + wanted.tm_mday - 1;
-    record->tm_isdst = type.is_dst;
-    record->tm_zone_name = rules.abbrevs + type.abbrev_index;
-    record->tm_utc_offset = type.utc_offset;
-    if (search.published_names != nullptr) {
-        search.published_names[type.is_dst] = const_cast<char*>(record->tm_zone_name);
-    }
-}
-
-ZTIME_HOT_INLINE time_t pass_inline(const instant_search& search, tm* record,
-                                                         int* success, int carry_seconds) {
+time_t pass_over_runs(const reading_runs& runs, tm* record, int* success, int carry_seconds,
+                      char** published_names, long* work) {
     *success = 0;
     tm wanted = *record;
     int set_aside;
     if (normalize(&wanted, carry_seconds, &set_aside)) return MKTIME_FAILURE;
-    found_instant found;
-    if (!find_reading_inline(search, wanted, &found)) return MKTIME_FAILURE;
-    // The common case: without the hint the compiler takes it for a rare
-    // one and builds it for size (a division instruction for the weekday).
-    if (__builtin_expect(found.settled && set_aside == 0 && found.t == found.match, 1)) {
-        read_back_match(search, wanted, found, record);
-        *success = 1;
-        return found.t;
+    const std::int64_t wanted_count = reading_count(wanted);
+    const bisection_outcome bisected = bisect(runs, wanted_count, published_names);
+    if (work != nullptr) *work += bisected.probes + 1;
+    if (!bisected.found) return MKTIME_FAILURE;
+    const zone_rules& rules = runs.rules();
+    time_t t = bisected.instant;
+    // A requested flag the match lacks: the same reading under a type that
+    // has it, one pair of offsets at a time.
+    if (wanted.tm_isdst >= 0 && wanted.tm_isdst != rules.types[bisected.run.type_index].is_dst) {
+        const hunt_types types(rules, wanted.tm_isdst);
+        const hunt_outcome hunted =
+            hunt_daylight(runs, types, t, wanted_count, wanted.tm_isdst, published_names, work);
+        if (!hunted.found) return MKTIME_FAILURE;
+        t = hunted.instant;
     }
-    return finish_pass_inline(search, found, set_aside, record, success);
+    const time_t sum = t + time_t(set_aside);
+    if ((sum < t) != (set_aside < 0)) return MKTIME_FAILURE;
+    // The reading of the instant into the caller's record, as localtime
+    // makes it: its flag and name even when the year does not fit.
+    const bool fits = to_local(rules, sum, record) == record;
+    if (published_names != nullptr) {
+        published_names[record->tm_isdst] = const_cast<char*>(record->tm_zone_name);
+    }
+    if (fits) *success = 1;
+    return sum;
 }
 
-ZTIME_HOT_INLINE time_t find_inline(const instant_search& search, tm* record,
-                                                         int* success) {
-    time_t t = pass_inline(search, record, success, 0);
+time_t find_over_runs(const reading_runs& runs, tm* record, int* success, char** published_names,
+                      long* work) {
+    time_t t = pass_over_runs(runs, record, success, 0, published_names, work);
     if (*success) return t;
-    return pass_inline(search, record, success, 1);
-}
-
-}  // namespace
-
-bool find_reading(const instant_search& search, const tm& wanted, found_instant* found) {
-    return find_reading_inline(search, wanted, found);
-}
-
-time_t finish_pass(const instant_search& search, const found_instant& found, int set_aside,
-                   tm* record, int* success) {
-    return finish_pass_inline(search, found, set_aside, record, success);
+    return pass_over_runs(runs, record, success, 1, published_names, work);
 }
 
 time_t search_instant_pass(const instant_search& search, tm* record, int* success,
-                         int carry_seconds) {
-    return pass_inline(search, record, success, carry_seconds);
+                           int carry_seconds) {
+    return over_runs(search.rules, [&](const reading_runs& runs) {
+        return pass_over_runs(runs, record, success, carry_seconds, search.published_names);
+    });
 }
 
 ZTIME_HOT_ALIGN time_t search_instant(const instant_search& search, tm* record, int* success) {
-    return find_inline(search, record, success);
+    time_t found;
+    if (ordinary_rules(search.rules) && sole_match_pass(search, record, &found)) {
+        *success = 1;
+        return found;
+    }
+    return over_runs(search.rules, [&](const reading_runs& runs) {
+        return find_over_runs(runs, record, success, search.published_names);
+    });
 }
 
 ZTIME_HOT_ALIGN time_t make_instant(const instant_search& search, tm* record) {
-    const zone_rules& rules = search.rules;
-    // The retry's shortcuts hold for the records the readers build (no
-    // pass fails in its last conversion then); a record built otherwise
-    // takes every pass of the retry (out of line: inlined, its frame
-    // would be set up on every call).
-    if (!corrections_fit_int(rules) || !index_in_force(rules)) {
-        return make_instant_by(search, record, search_instant);
-    }
     if (record->tm_isdst > 1) record->tm_isdst = 1;
-    int success;
-    time_t t = search_instant(search, record, &success);
-    if (success || record->tm_isdst < 0) return t;
-    if (rules.transition_count == 0) return MKTIME_FAILURE;
-    return retry_between_types(search, record);
+    time_t found;
+    if (ordinary_rules(search.rules) && sole_match_pass(search, record, &found)) return found;
+    long work = 0;
+    return make_over_runs(search, record, &work);
 }
 
-time_t make_instant_by(const instant_search& search, tm* record, instant_finder find) {
-    return make_with(search, record, find);
+time_t make_instant_counted(const instant_search& search, tm* record, long* work) {
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    time_t found;
+    if (ordinary_rules(search.rules) && sole_match_pass(search, record, &found)) return found;
+    return make_over_runs(search, record, work);
 }
 
 time_t make_instant_in(const void* rules, tm* record) {

@@ -59,8 +59,7 @@ void load_utc_rules_once() {
 
 ZTIME_HOT_ALIGN tm* local_to_broken_down(const time_t* instant, tm* result) {
     return read_local_rules([instant, result](const zone_rules& rules, bool in_force) {
-        tm* converted = to_local(rules, *instant, result);
-        result->tm_zone_name = kept_name(names_of(in_force), rules, result->tm_zone_name);
+        tm* converted = to_local_named(rules, *instant, result, names_of(in_force).at);
         if (in_force) publish_zone_name(result->tm_isdst, result->tm_zone_name);
         return converted;
     });

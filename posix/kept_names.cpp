@@ -7,8 +7,19 @@ namespace ztime {
 
 // The empty abbreviation, then the text past the pool's end.
 char kept_names[KEPT_NAMES_SIZE] = "\0   ";
-kept_name_map local_names;
-kept_name_map spare_names;
+
+namespace {
+
+constexpr kept_name_map all_empty() {
+    kept_name_map map{};
+    for (const char*& name : map.at) name = kept_names + KEPT_EMPTY;
+    return map;
+}
+
+}  // namespace
+
+kept_name_map local_names = all_empty();
+kept_name_map spare_names = all_empty();
 
 namespace {
 
@@ -52,18 +63,62 @@ std::uint16_t keep(const char* text, std::size_t length) {
 
 }  // namespace
 
+namespace {
+
+// The maps of the last few rule sets kept, by their abbreviation text and
+// the offsets their types name: a program that switches between a few
+// zones finds a map again with one comparison of 51 bytes.
+struct kept_map_cache {
+    char abbrevs[MAX_ABBREV_CHARS + 1];
+    std::size_t length;     // bytes of abbrevs that the names kept take
+    std::uint64_t offsets;  // bit k: an abbreviation at offset k is kept
+    kept_name_map map;
+};
+constexpr int KEPT_MAPS = 2;
+kept_map_cache kept_maps[KEPT_MAPS];
+int kept_map_count = 0;
+int kept_map_next = 0;
+
+}  // namespace
+
 void keep_names(const zone_rules& rules, kept_name_map* map) {
-    kept_name_map kept{};
     // A record that is all zero converts with its type 0 all the same.
     const int type_count = rules.type_count >= 1 && rules.type_count <= MAX_TYPES ? rules.type_count : 1;
+    std::uint64_t offsets = 0;
     for (int t = 0; t < type_count; ++t) {
         const int at = rules.types[t].abbrev_index;
-        if (at < 0 || at > MAX_ABBREV_CHARS) continue;
+        if (at >= 0 && at <= MAX_ABBREV_CHARS) offsets |= std::uint64_t(1) << at;
+    }
+    // The bytes the names take: up to the NUL after the last one (or the
+    // end, for a record that a builder did not make).
+    const int last = 63 - __builtin_clzll(offsets | 1);
+    const void* last_end = std::memchr(rules.abbrevs + last, '\0', sizeof rules.abbrevs - std::size_t(last));
+    const std::size_t length = last_end != nullptr
+                                   ? std::size_t(static_cast<const char*>(last_end) - rules.abbrevs) + 1
+                                   : sizeof rules.abbrevs;
+    for (int k = 0; k < kept_map_count; ++k) {
+        const kept_map_cache& cached = kept_maps[k];
+        if ((cached.offsets & offsets) == offsets && cached.length >= length &&
+            std::memcmp(cached.abbrevs, rules.abbrevs, length) == 0) {
+            *map = cached.map;
+            return;
+        }
+    }
+    kept_name_map kept = all_empty();
+    for (std::uint64_t left = offsets; left != 0; left &= left - 1) {
+        const int at = __builtin_ctzll(left);
         const char* text = rules.abbrevs + at;
         const std::size_t room = sizeof rules.abbrevs - std::size_t(at);
         const void* end = std::memchr(text, '\0', room);
-        kept.at[at] = keep(text, end != nullptr ? std::size_t(static_cast<const char*>(end) - text) : room);
+        kept.at[at] = kept_names + keep(text, end != nullptr ? std::size_t(static_cast<const char*>(end) - text) : room);
     }
+    kept_map_cache& slot = kept_maps[kept_map_next];
+    std::memcpy(slot.abbrevs, rules.abbrevs, sizeof rules.abbrevs);
+    slot.length = length;
+    slot.offsets = offsets;
+    slot.map = kept;
+    kept_map_next = (kept_map_next + 1) % KEPT_MAPS;
+    if (kept_map_count < KEPT_MAPS) ++kept_map_count;
     *map = kept;
 }
 

@@ -33,10 +33,10 @@ constexpr std::uint16_t KEPT_PAST_END = 1;
 extern char kept_names[KEPT_NAMES_SIZE];
 
 // For each byte offset into a rule set's abbrevs at which a type's
-// abbreviation begins, where that text is kept. All zero, as before the
-// first selection, maps every name to the empty one.
+// abbreviation begins, where that text is kept; before the first selection
+// every offset names the empty abbreviation (a rule set all zero).
 struct kept_name_map {
-    std::uint16_t at[MAX_ABBREV_CHARS + 1];
+    const char* at[MAX_ABBREV_CHARS + 1];
 };
 
 // The maps of local_rules and of its copy spare_rules (posix/local_readers.h):
@@ -50,7 +50,7 @@ void keep_names(const zone_rules& rules, kept_name_map* map);
 
 // The kept text of name, an abbreviation inside rules.abbrevs, under map.
 inline const char* kept_name(const kept_name_map& map, const zone_rules& rules, const char* name) {
-    return kept_names + map.at[name - rules.abbrevs];
+    return map.at[name - rules.abbrevs];
 }
 
 // Whether name points into rules.abbrevs (a record the search rewrote),

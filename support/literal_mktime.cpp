@@ -1,5 +1,8 @@
 #include "support/literal_mktime.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "zone/transition_index.h"
 
 namespace ztime::testing {
@@ -103,7 +106,43 @@ time_t find(const ztime::instant_search& search, tm* record, int* success) {
 }  // namespace
 
 time_t literal_make_instant(const ztime::zone_rules& rules, char** published_names, tm* record) {
-    return ztime::make_instant_by(ztime::instant_search{rules, published_names}, record, find);
+    const ztime::instant_search search{rules, published_names};
+    if (record->tm_isdst > 1) record->tm_isdst = 1;
+    int success;
+    time_t t = find(search, record, &success);
+    if (success || record->tm_isdst < 0) return t;
+
+    // Retry with the time moved by the difference between the offsets of a
+    // type with the requested flag and one without, newest types first.
+    if (rules.transition_count == 0) return FAILURE;
+    bool seen[ztime::MAX_TYPES] = {};
+    int listed[ztime::MAX_TYPES];
+    int listed_count = 0;
+    for (int k = rules.transition_count - 1; k >= 0; --k) {
+        const int type = rules.transition_types[k];
+        if (seen[type]) continue;
+        seen[type] = true;
+        listed[listed_count++] = type;
+    }
+    for (int a = 0; a < listed_count; ++a) {
+        const ztime::local_time_type& from = rules.types[listed[a]];
+        if (from.is_dst != record->tm_isdst) continue;
+        for (int b = 0; b < listed_count; ++b) {
+            const ztime::local_time_type& to = rules.types[listed[b]];
+            if (to.is_dst == record->tm_isdst) continue;
+            const std::int64_t shift = std::int64_t(to.utc_offset) - from.utc_offset;
+            // A pair whose adjustment would overflow tm_sec counts as failed.
+            const std::int64_t seconds = record->tm_sec + shift;
+            if (seconds < INT_MIN || seconds > INT_MAX) continue;
+            record->tm_sec = int(seconds);
+            record->tm_isdst = !record->tm_isdst;
+            t = find(search, record, &success);
+            if (success) return t;
+            record->tm_sec = int(record->tm_sec - shift);
+            record->tm_isdst = !record->tm_isdst;
+        }
+    }
+    return FAILURE;
 }
 
 }  // namespace ztime::testing

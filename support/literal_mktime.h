@@ -1,8 +1,10 @@
 // mktime's search as first written: a bisection over every instant, each
-// probe a full local conversion whose type comes from a binary search. The
-// engine finds the same instants with a few lookups; this is what the tests
-// hold it to. The normalisation of the fields and the retry between types,
-// which the lookups did not change, are the engine's own.
+// probe a full local conversion whose type comes from a binary search, the
+// daylight hunt over every pair of types, and the retry between types over
+// every pair of listed types, each pair a whole search. The engine finds the
+// same instants (and leaves tzname the same) with a few lookups; this is
+// what the tests hold it to, at the literal's cost: seconds for a call on a
+// rule set of 256 types. The normalisation of the fields is the engine's.
 #ifndef ZTIME_TESTS_SUPPORT_LITERAL_MKTIME_H
 #define ZTIME_TESTS_SUPPORT_LITERAL_MKTIME_H
 

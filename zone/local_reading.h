@@ -20,6 +20,12 @@ int type_index_at(const zone_rules& rules, time_t instant);
 // rules.abbrevs) are set even when the reading does not fit a tm (null).
 tm* to_local(const zone_rules& rules, time_t instant, tm* result);
 
+// to_local with tm_zone_name taken from names, one for each byte offset into
+// rules.abbrevs at which an abbreviation may begin, instead of from
+// rules.abbrevs itself: for a face that keeps the names it hands out apart
+// from a rule set it rewrites.
+tm* to_local_named(const zone_rules& rules, time_t instant, tm* result, const char* const* names);
+
 }  // namespace ztime
 
 #endif  // ZTIME_ZONE_LOCAL_READING_H

@@ -114,4 +114,13 @@ ZTIME_HOT_ALIGN tm* to_local(const zone_rules& rules, time_t instant, tm* result
     return converted;
 }
 
+ZTIME_HOT_ALIGN tm* to_local_named(const zone_rules& rules, time_t instant, tm* result,
+                                   const char* const* names) {
+    const local_time_type& type = rules.types[type_index_at(rules, instant)];
+    tm* converted = split_instant(instant, type.utc_offset, rules, result);
+    result->tm_isdst = type.is_dst;
+    result->tm_zone_name = names[type.abbrev_index];
+    return converted;
+}
+
 }  // namespace ztime

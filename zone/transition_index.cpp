@@ -79,6 +79,31 @@ void index_transitions(zone_rules* rules) {
     index.indexed_count = count;
 }
 
+instant_span span_at(const zone_rules& rules, time_t instant) {
+    if (index_in_force(rules)) return indexed_span_at(rules, instant);
+    const time_t* times = rules.transition_times;
+    const int count = rules.transition_count;
+    if (count == 0 || instant < times[0]) {
+        return instant_span{0, count == 0 ? SPAN_INSTANT_COUNT : times[0], rules.default_type};
+    }
+    // type_index_by_search's steps, each narrowing the instants that take them.
+    std::uint64_t start = times[0];
+    std::uint64_t end = SPAN_INSTANT_COUNT;
+    int lo = 1;
+    int hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (instant < times[mid]) {
+            hi = mid;
+            end = times[mid] < end ? times[mid] : end;
+        } else {
+            lo = mid + 1;
+            start = times[mid] > start ? times[mid] : start;
+        }
+    }
+    return instant_span{start, end, rules.transition_types[lo - 1]};
+}
+
 int type_index_by_search(const zone_rules& rules, time_t instant) {
     if (rules.transition_count == 0 || instant < rules.transition_times[0]) {
         return rules.default_type;

@@ -43,6 +43,35 @@ inline int transitions_through(const zone_rules& rules, time_t instant) {
 // lookup for a record whose index is not in force, and the tests' reference.
 int type_index_by_search(const zone_rules& rules, time_t instant);
 
+// One past the last instant, where the last span ends.
+constexpr std::uint64_t SPAN_INSTANT_COUNT = std::uint64_t(1) << 32;
+
+// The type in force at an instant and the instants that share it, as the
+// lookup finds it: start <= instant < end.
+struct instant_span {
+    std::uint64_t start;
+    std::uint64_t end;
+    int type_index;
+};
+
+// For an index in force: the span between the transitions around instant.
+inline instant_span indexed_span_at(const zone_rules& rules, time_t instant) {
+    const int through = transitions_through(rules, instant);
+    const time_t* times = rules.transition_times;
+    instant_span span;
+    span.start = through == 0 ? 0 : times[through - 1];
+    span.end = through == rules.transition_count ? SPAN_INSTANT_COUNT : times[through];
+    span.type_index = through == 0 ? rules.default_type : rules.transition_types[through - 1];
+    return span;
+}
+
+// For any record, its times in order or not: the instants that the lookup
+// of instant's type sends down the same steps, which all take its type.
+// With times out of order these spans still tile the range in order (the
+// binary search's leaves, left to right), some empty: they are what
+// type_index_at reads, so every answer about transitions follows them.
+instant_span span_at(const zone_rules& rules, time_t instant);
+
 }  // namespace ztime
 
 #endif  // ZTIME_ZONE_TRANSITION_INDEX_H
