@@ -182,9 +182,9 @@ found_pair first_pair(const reading_runs& runs, const hunt_types& types, time_t 
 // What the hunt's probes up to `to` (every one when to.row is -1) leave in
 // published_names: for each flag the last probe of it, looked for from `to`
 // back until both are known. The probe at `to` reads the wanted flag.
-void write_names_of_hunt(const reading_runs& runs, const hunt_types& types, time_t matched,
+bool write_names_of_hunt(const reading_runs& runs, const hunt_types& types, time_t matched,
                          int wanted_is_dst, const found_pair& found, char** published_names,
-                         long* work) {
+                         long* work, long names_budget) {
     const zone_rules& rules = runs.rules();
     char* written[2] = {nullptr, nullptr};
     int row = found.at.row;
@@ -210,7 +210,12 @@ void write_names_of_hunt(const reading_runs& runs, const hunt_types& types, time
             if (at.end > last || !runs.next(&at)) return false;
         }
     };
+    bool complete = true;
     for (; row >= 0 && (written[0] == nullptr || written[1] == nullptr); --row, column = -1) {
+        if (probes > names_budget) {
+            complete = false;
+            break;
+        }
         const int i = types.with_flag(row);
         if (column < 0 && (written[0] == nullptr) != (written[1] == nullptr) &&
             types.without_flag_count() > 0) {
@@ -249,18 +254,21 @@ void write_names_of_hunt(const reading_runs& runs, const hunt_types& types, time
     for (int is_dst = 0; is_dst < 2; ++is_dst) {
         if (written[is_dst] != nullptr) published_names[is_dst] = written[is_dst];
     }
+    return complete;
 }
 
 }  // namespace
 
 hunt_outcome hunt_daylight(const reading_runs& runs, const hunt_types& types, time_t matched,
                            std::int64_t wanted_count, int wanted_is_dst, char** published_names,
-                           long* work) {
+                           long* work, long names_budget) {
     const found_pair found = first_pair(runs, types, matched, wanted_count, wanted_is_dst, work);
+    hunt_outcome outcome = found.outcome;
     if (published_names != nullptr) {
-        write_names_of_hunt(runs, types, matched, wanted_is_dst, found, published_names, work);
+        outcome.names_complete = write_names_of_hunt(runs, types, matched, wanted_is_dst, found,
+                                                     published_names, work, names_budget);
     }
-    return found.outcome;
+    return outcome;
 }
 
 }  // namespace ztime

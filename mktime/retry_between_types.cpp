@@ -547,12 +547,15 @@ bool pair_record(const zone_rules& rules, const tm& asked, const listed_types& l
 
 // What one search of the retry (a count with the retried flag) writes to
 // tzname: its bisection's probes, and its hunt's up to what it found.
-void writes_of_search(const reading_runs& runs, const hunt_types& types, std::int64_t count,
-                      int retried, char** written, long* work) {
+// False when the hunt's names ran past budget (those it wrote stand).
+bool writes_of_search(const reading_runs& runs, const hunt_types& types, std::int64_t count,
+                      int retried, char** written, long* work, long budget) {
     const bisection_outcome bisected = bisect(runs, count, written);
     *work += bisected.probes + 1;
-    if (!bisected.found || runs.rules().types[bisected.run.type_index].is_dst == retried) return;
-    hunt_daylight(runs, types, bisected.instant, count, retried, written, work);
+    if (!bisected.found || runs.rules().types[bisected.run.type_index].is_dst == retried) return true;
+    return hunt_daylight(runs, types, bisected.instant, count, retried, written, work,
+                         budget > *work ? budget - *work : 0)
+        .names_complete;
 }
 
 // Point 3: the names the pairs before `before` wrote last, from the last
@@ -568,6 +571,7 @@ bool names_of_failed_pairs(const reading_runs& runs, const tm& asked, const list
     long probes = 0;
     struct kept_writes {
         bool made = false;
+        bool complete = true;
         char* names[2] = {nullptr, nullptr};
     };
     kept_writes general;
@@ -586,10 +590,13 @@ bool names_of_failed_pairs(const reading_runs& runs, const tm& asked, const list
                 std::int64_t(asked.tm_sec) + rules.types[listed.without_flag[b]].utc_offset - offset_a;
             if (!fits_int(seconds)) continue;
             char* second_writes[2] = {nullptr, nullptr};
+            bool second_complete = true;
             if (plan.second_in_range(seconds)) {
-                writes_of_search(runs, types, plan.carried_count + seconds, retried, second_writes, &probes);
+                second_complete = writes_of_search(runs, types, plan.carried_count + seconds,
+                                                   retried, second_writes, &probes, NAMES_BUDGET);
             }
             char** first_writes = nullptr;
+            bool first_complete = true;
             if (plan.first_in_range) {
                 kept_writes* kept = nullptr;
                 std::int64_t count = plan.first_count;
@@ -605,17 +612,28 @@ bool names_of_failed_pairs(const reading_runs& runs, const tm& asked, const list
                 if (kept != nullptr) {
                     if (!kept->made) {
                         kept->made = true;
-                        writes_of_search(runs, types, count, retried, kept->names, &probes);
+                        kept->complete = writes_of_search(runs, types, count, retried, kept->names,
+                                                          &probes, NAMES_BUDGET);
                     }
                     first_writes = kept->names;
+                    first_complete = kept->complete;
                 }
             }
+            // The second pass's names are the later; a search cut short
+            // still gives those it found, but says nothing of the others.
             for (int is_dst = 0; is_dst < 2; ++is_dst) {
                 if (names[is_dst] != nullptr) continue;
-                names[is_dst] = second_writes[is_dst] != nullptr
-                                    ? second_writes[is_dst]
-                                    : first_writes != nullptr ? first_writes[is_dst] : nullptr;
+                if (second_writes[is_dst] != nullptr) {
+                    names[is_dst] = second_writes[is_dst];
+                } else if (!second_complete) {
+                    done = false;
+                } else if (first_writes != nullptr && first_writes[is_dst] != nullptr) {
+                    names[is_dst] = first_writes[is_dst];
+                } else if (!first_complete) {
+                    done = false;
+                }
             }
+            if (!done) break;
         }
     }
     *work += probes;

@@ -6,6 +6,7 @@
 #ifndef ZTIME_MKTIME_SEARCH_STEPS_H
 #define ZTIME_MKTIME_SEARCH_STEPS_H
 
+#include <climits>
 #include <cstdint>
 
 #include "mktime/mktime.h"
@@ -65,6 +66,9 @@ struct hunt_outcome {
     bool found;
     time_t instant;
     reading_run run;
+    // With names: false when names_budget ran out before both were known
+    // (each one written is the last of its kind all the same).
+    bool names_complete = true;
 };
 
 // The types the hunt pairs, for one wanted flag: those with it in the
@@ -99,10 +103,11 @@ private:
 // squared over four). Without, the instants that read the wanted count with
 // the flag are found first among the runs within the offsets' spread, and
 // only the pairs that could meet one of them are looked at.
-// work, unless null, grows by the runs and probes looked at.
+// work, unless null, grows by the runs and probes looked at; the names take
+// at most names_budget probes of the hunt's own.
 hunt_outcome hunt_daylight(const reading_runs& runs, const hunt_types& types, time_t matched,
                            std::int64_t wanted_count, int wanted_is_dst, char** published_names,
-                           long* work = nullptr);
+                           long* work = nullptr, long names_budget = LONG_MAX);
 
 // ---- A pass, and mktime's find ---------------------------------------------
 

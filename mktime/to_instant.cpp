@@ -316,6 +316,11 @@ time_t find_over_runs(const reading_runs& runs, tm* record, int* success, char**
                       long* work) {
     time_t t = pass_over_runs(runs, record, success, 0, published_names, work);
     if (*success) return t;
+    // Seconds within 0..59 carry nothing: the second pass would search the
+    // same reading with the same probes (and write the same names), and
+    // fail the same way. (Not so where a reading may not fit a tm: the first
+    // pass's failed reading then leaves its flag in the record.)
+    if (unsigned(record->tm_sec) < 60 && runs.corrections_fit()) return t;
     return pass_over_runs(runs, record, success, 1, published_names, work);
 }
 

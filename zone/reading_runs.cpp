@@ -4,10 +4,14 @@
 namespace ztime {
 
 reading_runs::reading_runs(const zone_rules& rules)
-    : rules_(rules), era_count_(1), corrects_(false) {
+    : rules_(rules), era_count_(1), corrects_(false), corrections_fit_(true) {
     eras_[0] = leap_era{0, 0, 0};
     const int count = rules.leap_count >= 0 && rules.leap_count <= MAX_LEAPS ? rules.leap_count : 0;
-    for (int i = 0; i < count; ++i) corrects_ |= rules.leaps[i].correction != 0;
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t correction = rules.leaps[i].correction;
+        corrects_ |= correction != 0;
+        corrections_fit_ &= correction >= INT32_MIN && correction <= INT32_MAX;
+    }
     // Records that correct nothing insert no second either (a correction
     // above the one before it is what inserts one).
     if (!corrects_) return;

@@ -62,6 +62,8 @@ public:
     // Whether some leap record corrects: else every run's correction is 0
     // and no second is inserted.
     bool corrects() const { return corrects_; }
+    // Whether every correction fits 32 bits, so every reading fits a tm.
+    bool corrections_fit() const { return corrections_fit_; }
     int era_count() const { return era_count_; }
     const leap_era& era(int index) const { return eras_[index]; }
 
@@ -94,6 +96,7 @@ private:
     leap_era eras_[MAX_LEAPS + 1];
     int era_count_;
     bool corrects_;
+    bool corrections_fit_;
 };
 
 // The runs laid out once, for a rule set whose own lookup is slow (times out

@@ -1,0 +1,139 @@
+#include "support/hostile_zones.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+namespace ztime::testing {
+
+namespace {
+
+// 256 types of distinct offsets, both flags, every one listed by a
+// transition, then ten days of -50000 from 2000-01-01 and a jump to +50838:
+// 2000-01-11 is skipped. Asked in the gap as standard time, the search and
+// every one of the retry's 128 x 128 pairs fail.
+tzif_description gap_256_types() {
+    tzif_description zone;
+    zone.version = '2';
+    zone.designations = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw") + '\0';
+    for (int k = 0; k < 256; ++k) zone.types.push_back({-50000 + k * 397, k % 2, "", k % 50});
+    for (int k = 0; k < 255; ++k) zone.transitions.push_back({std::int64_t(k) * 100000, (k + 1) % 256});
+    zone.transitions.push_back({946684800, 0});
+    zone.transitions.push_back({946684800 + 864000, 254});
+    return zone;
+}
+
+std::vector<tzif_leap> leaps_of(int count, std::int64_t first, std::int64_t step,
+                                std::int32_t (*correction)(int)) {
+    std::vector<tzif_leap> leaps;
+    for (int k = 0; k < count; ++k) leaps.push_back({first + std::int64_t(k) * step, correction(k)});
+    return leaps;
+}
+
+const std::vector<hostile_reading> GAP_READINGS = {
+    {2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}, {2000, 1, 11, 6, 0, 1}, {2000, 1, 12, 6, 0, 1}};
+
+}  // namespace
+
+std::vector<hostile_zone> hostile_zones() {
+    std::vector<hostile_zone> zones;
+
+    // The attack's file: the gap layout with two adjacent times swapped, so
+    // the times are out of order (the reader takes them as written).
+    tzif_description swapped = gap_256_types();
+    std::swap(swapped.transitions[100].time, swapped.transitions[101].time);
+    zones.push_back({"swapped_256_types",
+                     "256 types, two adjacent times swapped, asked in a gap: 2 s a call before",
+                     swapped, false, GAP_READINGS});
+
+    tzif_description swapped_leaps = swapped;
+    swapped_leaps.leaps =
+        leaps_of(50, 100000000, 50000000, [](int k) { return std::int32_t(k + 1); });
+    zones.push_back({"swapped_256_types_leaps",
+                     "the same with 50 leap records correcting 1 to 50 s: 7 s a call before",
+                     swapped_leaps, false, GAP_READINGS});
+
+    // Ascending, 256 types and 387 transitions, no leap records.
+    tzif_description ascending;
+    ascending.version = '2';
+    std::mt19937 random(387);
+    ascending.designations = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw") + '\0';
+    for (int k = 0; k < 256; ++k) {
+        ascending.types.push_back({int(random() % 100000) - 50000, int(random() % 2), "", k % 50});
+    }
+    std::vector<std::int64_t> times;
+    for (int k = 0; k < 387; ++k) times.push_back(std::int64_t(random() % 4000000000u));
+    std::sort(times.begin(), times.end());
+    for (int k = 0; k < 387; ++k) ascending.transitions.push_back({times[k], k < 256 ? k : int(random() % 256)});
+    zones.push_back({"ascending_256_types",
+                     "256 types of random offsets and flags, 387 transitions in order: 2.4 ms before",
+                     ascending, false,
+                     {{2000, 1, 1, 12, 0, 0}, {2000, 1, 1, 12, 0, 1}, {2050, 6, 1, 3, 30, 1},
+                      {2090, 2, 28, 23, 59, 0}}});
+
+    // Offsets 1000 s apart, corrections of 1 to 24 s.
+    tzif_description thousand = gap_256_types();
+    for (int k = 0; k < 256; ++k) thousand.types[std::size_t(k)].utc_offset = (k - 128) * 1000;
+    thousand.leaps = leaps_of(24, 78796800, 31536000, [](int k) { return std::int32_t(k + 1); });
+    zones.push_back({"thousand_apart_leaps",
+                     "256 types 1000 s apart, 24 leap records of 1 to 24 s: 90 ms before", thousand,
+                     false, GAP_READINGS});
+
+    // Wide corrections: leap records that move the readings by days, and
+    // back, over the years of the transitions.
+    tzif_description wide = gap_256_types();
+    wide.leaps = leaps_of(50, 1000000, 20000000,
+                          [](int k) { return std::int32_t((k % 2 ? -1 : 1) * (k + 1) * 86400); });
+    zones.push_back({"wide_corrections", "the gap layout with corrections of days either way: 3.6 s before",
+                     wide, false, GAP_READINGS});
+
+    // The daylight hunt's instants: one reading met by 48 runs of daylight
+    // types (2000-06-01 12:00 under each), and a standard type met first.
+    tzif_description deep;
+    deep.version = '2';
+    deep.designations = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw") + '\0';
+    const std::int64_t wanted = 959860800;  // 2000-06-01 12:00:00 as a count
+    deep.types.push_back({0, 0, "", 0});
+    for (int k = 0; k < 48; ++k) {
+        deep.types.push_back({-(k + 1) * 3600, 1, "", 1 + k % 49});
+        deep.types.push_back({(k + 1) * 3600 + 17, 0, "", 1 + (k + 7) % 49});
+    }
+    for (int k = 0; k < 48; ++k) {
+        // A run of the daylight type 1 + 2k around the instant that reads
+        // the wanted count under it, and a standard run after.
+        const std::int64_t reads_wanted = wanted + (k + 1) * 3600;
+        deep.transitions.push_back({reads_wanted - 100, 1 + 2 * k});
+        deep.transitions.push_back({reads_wanted + 100, 2 + 2 * k});
+    }
+    std::sort(deep.transitions.begin(), deep.transitions.end(),
+              [](const tzif_transition& a, const tzif_transition& b) { return a.time < b.time; });
+    zones.push_back({"deep_fold",
+                     "one reading met by 48 daylight runs and a standard one: the hunt's pairs",
+                     deep, false, {{2000, 6, 1, 12, 0, 1}, {2000, 6, 1, 12, 0, 0}, {2000, 6, 1, 11, 0, 1}}});
+
+    // A flag that nothing probes: 128 daylight types listed by transitions
+    // that the next one overrides at the same instant (never in force) but
+    // one, in force for a second; 128 standard types of offsets spread over
+    // days. Asked as daylight time, every hunt's 128 x 128 probes meet
+    // standard time only, so what they write of daylight time is looked for
+    // through all of them.
+    tzif_description absent;
+    absent.version = '2';
+    absent.designations = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw") + '\0';
+    for (int k = 0; k < 128; ++k) {
+        absent.types.push_back({(k - 64) * 1800 + 7, 0, "", k % 49});
+        absent.types.push_back({(k - 64) * 2700 + 11, 1, "", 1 + k % 48});
+    }
+    for (int k = 0; k < 128; ++k) {
+        const std::int64_t at = 100000000 + std::int64_t(k) * 20000000;
+        absent.transitions.push_back({at, 2 * k + 1});
+        absent.transitions.push_back({k == 64 ? at + 1 : at, 2 * k});
+    }
+    zones.push_back({"absent_flag",
+                     "128 daylight types never in force but for a second, 128 standard: every hunt's probes",
+                     absent, false, {{2000, 1, 1, 12, 0, 1}, {2040, 7, 1, 0, 30, 1}, {2000, 1, 1, 12, 0, 0}}});
+    return zones;
+}
+
+}  // namespace ztime::testing
