@@ -50,7 +50,7 @@ shift_spread spread_of(const reading_runs& runs) {
 hunt_types::hunt_types(const zone_rules& rules, int wanted_is_dst) {
     for (int t = rules.type_count - 1; t >= 0; --t) {
         if (rules.types[t].is_dst == wanted_is_dst) {
-            with_[with_count_++] = t;
+            with_[with_count_++] = static_cast<unsigned char>(t);
             continue;
         }
         // Insertion by offset; of equal offsets the first met (the highest
@@ -64,7 +64,7 @@ hunt_types::hunt_types(const zone_rules& rules, int wanted_is_dst) {
             without_index_[m] = without_index_[m - 1];
         }
         without_offsets_[k] = offset;
-        without_index_[k] = t;
+        without_index_[k] = static_cast<unsigned char>(t);
         ++without_count_;
     }
 }

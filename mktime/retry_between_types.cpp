@@ -87,9 +87,9 @@ std::int64_t floor_half(std::int64_t key) { return key >= 0 ? key / 2 : -((1 - k
 
 // The types of the transitions, newest first, each once, split by flag.
 struct listed_types {
-    int with_flag[MAX_TYPES];  // the asked flag: the pair's first type
+    unsigned char with_flag[MAX_TYPES];  // the asked flag: the pair's first type
     int with_count = 0;
-    int without_flag[MAX_TYPES];
+    unsigned char without_flag[MAX_TYPES];
     int without_count = 0;
 
     listed_types(const zone_rules& rules, int flag) {
@@ -99,9 +99,9 @@ struct listed_types {
             if (seen[type]) continue;
             seen[type] = true;
             if (rules.types[type].is_dst == flag) {
-                with_flag[with_count++] = type;
+                with_flag[with_count++] = static_cast<unsigned char>(type);
             } else {
-                without_flag[without_count++] = type;
+                without_flag[without_count++] = static_cast<unsigned char>(type);
             }
         }
     }
@@ -157,56 +157,73 @@ private:
 // The counts some instant reads with one flag, within a window: each run of
 // a type with the flag reads its instants shifted by its offset less its
 // correction (the instant of an inserted second, the count it shows, if it
-// shows one), as sorted disjoint intervals.
+// shows one), as sorted disjoint intervals. An interval is kept as the
+// positions of two runs of the table, the one whose counts begin it and the
+// one whose counts end it, and worked out when looked at: four bytes where
+// its two counts would take ten.
 class readable_counts {
 public:
-    void build(const reading_runs& runs, int is_dst, std::int64_t first, std::int64_t last) {
+    void build(const run_table& table, const reading_runs& runs, int is_dst, std::int64_t first,
+               std::int64_t last) {
+        table_ = &table;
+        runs_ = &runs;
+        window_first_ = first;
+        window_last_ = last;
+        count_ = 0;
         const zone_rules& rules = runs.rules();
-        intervals_.reset(first);
-        reading_run run = runs.run_at(0);
-        do {
+        for (int p = 0; p < table.count(); ++p) {
+            const reading_run run = table.run(p);
             if (rules.types[run.type_index].is_dst != is_dst) continue;
-            std::int64_t low;
-            std::int64_t high;
-            if (run.hit != 0) {
-                const std::int64_t key = runs.key(run, time_t(run.start));
-                if (key % 2 != 0) continue;  // second 60 or more: no wanted count
-                low = high = key / 2;
-            } else {
-                low = std::int64_t(run.start) + runs.shift(run);
-                high = std::int64_t(run.end) - 1 + runs.shift(run);
-            }
-            if (high < first || low > last) continue;
-            intervals_.push(low > first ? low : first, high < last ? high : last);
-        } while (runs.next(&run));
-        sort_by_first();
+            std::int64_t low = 0;
+            std::int64_t high = 0;
+            if (!bounds(run, &low, &high) || high < first || low > last) continue;
+            begin_[count_++] = static_cast<std::uint16_t>(p);
+        }
+        sort_by_low();
         int joined = 0;
-        for (int k = 0; k < intervals_.count(); ++k) {
-            if (joined > 0 && intervals_.first(k) <= intervals_.last(joined - 1) + 1) {
-                if (intervals_.last(k) > intervals_.last(joined - 1)) {
-                    intervals_.set(joined - 1, intervals_.first(joined - 1), intervals_.last(k));
+        std::int64_t joined_high = 0;
+        for (int k = 0; k < count_; ++k) {
+            std::int64_t low = 0;
+            std::int64_t high = 0;
+            bounds(table.run(begin_[k]), &low, &high);
+            if (joined > 0 && low <= joined_high + 1) {
+                if (high > joined_high) {
+                    end_[joined - 1] = begin_[k];
+                    joined_high = high;
                 }
             } else {
-                intervals_.set(joined++, intervals_.first(k), intervals_.last(k));
+                begin_[joined] = begin_[k];
+                end_[joined++] = begin_[k];
+                joined_high = high;
             }
         }
-        intervals_.truncate(joined);
+        count_ = joined;
     }
 
-    // Whether count is readable; *hint, the interval the last look ended at,
-    // moves with it, so that looks in rising order cost a step or two each.
-    bool holds(std::int64_t count, int* hint) const { return find(count, hint) >= 0; }
+    // Where a look ended: the interval there (count() when past the last)
+    // and its counts, and the last count of the one before.
+    struct hint {
+        int at = -1;
+        std::int64_t before_last = 0;
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
 
-private:
-    int find(std::int64_t count, int* hint) const {
-        const int n = intervals_.count();
-        int k = *hint;
-        if (k < 0 || k >= n || intervals_.first(k) > count) k = 0;
+    // Whether count is readable. *where moves with the looks, so that looks
+    // in rising order cost a comparison or a step or two each.
+    bool holds(std::int64_t count, hint* where) const {
+        if (where->at >= 0) {
+            if (count >= where->first && count <= where->last) return true;
+            if (count > where->before_last && count < where->first) return false;
+        }
+        const int n = count_;
+        int k = where->at;
+        if (k < 0 || k >= n || where->first > count) k = 0;
         // Galloping forward from the hint, then a binary search.
         int step = 1;
         int lo = k;
         int hi = k;
-        while (hi < n && intervals_.last(hi) < count) {
+        while (hi < n && last(hi) < count) {
             lo = hi + 1;
             hi += step;
             step *= 2;
@@ -214,35 +231,77 @@ private:
         if (hi > n) hi = n;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (intervals_.last(mid) < count) {
+            if (last(mid) < count) {
                 lo = mid + 1;
             } else {
                 hi = mid;
             }
         }
-        *hint = lo;
-        return lo < n && intervals_.first(lo) <= count ? lo : -1;
+        where->at = lo;
+        where->before_last = lo > 0 ? last(lo - 1) : INT64_MIN;
+        where->first = lo < n ? first(lo) : INT64_MAX;
+        where->last = lo < n ? last(lo) : INT64_MIN;
+        return count >= where->first;
+    }
+
+private:
+    // The counts a run reads; false for an inserted second past its minute.
+    bool bounds(const reading_run& run, std::int64_t* low, std::int64_t* high) const {
+        if (run.hit != 0) {
+            const std::int64_t key = runs_->key(run, time_t(run.start));
+            if (key % 2 != 0) return false;
+            *low = *high = key / 2;
+            return true;
+        }
+        *low = std::int64_t(run.start) + runs_->shift(run);
+        *high = std::int64_t(run.end) - 1 + runs_->shift(run);
+        return true;
+    }
+    std::int64_t low_of(int position) const {
+        std::int64_t low = 0;
+        std::int64_t high = 0;
+        bounds(table_->run(position), &low, &high);
+        return low;
+    }
+    std::int64_t first(int k) const {
+        const std::int64_t low = low_of(begin_[k]);
+        return low > window_first_ ? low : window_first_;
+    }
+    std::int64_t last(int k) const {
+        std::int64_t low = 0;
+        std::int64_t high = 0;
+        bounds(table_->run(end_[k]), &low, &high);
+        return high < window_last_ ? high : window_last_;
     }
 
     // A heap sort: no recursion, and a tenth of std::sort's code in a
     // WebAssembly build.
     void sift_down(int root, int count) {
         for (int child; (child = 2 * root + 1) < count; root = child) {
-            if (child + 1 < count && intervals_.first(child) < intervals_.first(child + 1)) ++child;
-            if (intervals_.first(child) <= intervals_.first(root)) break;
-            intervals_.swap_entries(root, child);
+            if (child + 1 < count && low_of(begin_[child]) < low_of(begin_[child + 1])) ++child;
+            if (low_of(begin_[child]) <= low_of(begin_[root])) break;
+            const std::uint16_t held = begin_[root];
+            begin_[root] = begin_[child];
+            begin_[child] = held;
         }
     }
-    void sort_by_first() {
-        const int count = intervals_.count();
-        for (int root = count / 2; root-- > 0;) sift_down(root, count);
-        for (int end = count - 1; end > 0; --end) {
-            intervals_.swap_entries(0, end);
+    void sort_by_low() {
+        for (int root = count_ / 2; root-- > 0;) sift_down(root, count_);
+        for (int end = count_ - 1; end > 0; --end) {
+            const std::uint16_t held = begin_[0];
+            begin_[0] = begin_[end];
+            begin_[end] = held;
             sift_down(0, end);
         }
     }
 
-    packed_intervals intervals_;
+    const run_table* table_ = nullptr;
+    const reading_runs* runs_ = nullptr;
+    std::int64_t window_first_ = 0;
+    std::int64_t window_last_ = 0;
+    int count_ = 0;
+    std::uint16_t begin_[RUNS_MAX];
+    std::uint16_t end_[RUNS_MAX];
 };
 
 // Counts whose second pass is known to close on nothing: disjoint
@@ -287,9 +346,9 @@ private:
 // One search of a first pass: its instant when it succeeds, before the
 // set-aside seconds are added.
 struct first_search {
+    time_t instant = 0;
     bool made = false;
     bool found = false;
-    time_t instant = 0;
 };
 
 // The retry's records differ from the asked one only in tm_sec and carry
@@ -375,13 +434,9 @@ struct search_result {
 
 class retry_search {
 public:
-    retry_search(const reading_runs& runs, int retried_is_dst, const readable_counts& readable,
-                 long* work)
-        : runs_(runs),
-          is_dst_(retried_is_dst),
-          readable_(readable),
-          types_(runs.rules(), retried_is_dst),
-          work_(work) {}
+    retry_search(const reading_runs& runs, const hunt_types& types, int retried_is_dst,
+                 const readable_counts& readable, long* work)
+        : runs_(runs), is_dst_(retried_is_dst), readable_(readable), types_(types), work_(work) {}
 
     search_result find(std::int64_t count, bool instant_needed) {
         const bisection_outcome bisected = bisect(runs_, count, nullptr);
@@ -398,8 +453,8 @@ public:
         // the count with the flag (the pair of its type and the match's type
         // moves the match onto it).
         if (!runs_.corrects() && !instant_needed) {
-            int hint = 0;
-            result.found = readable_.holds(count, &hint);
+            readable_counts::hint where;
+            result.found = readable_.holds(count, &where);
             return result;
         }
         const hunt_outcome hunted =
@@ -413,7 +468,7 @@ private:
     const reading_runs& runs_;
     const int is_dst_;
     const readable_counts& readable_;
-    const hunt_types types_;
+    const hunt_types& types_;
     long* work_;
 };
 
@@ -425,9 +480,10 @@ struct pair_place {
 
 // The first pair whose find succeeds, in the retry's order, found as point 1
 // and 2 above say; false when none does (or the work budget ran out).
-bool first_successful_pair(const reading_runs& runs, const tm& asked, const listed_types& listed,
-                           const retry_plan& plan, std::int64_t least, std::int64_t most,
-                           pair_place* found_pair, long* total_work) {
+bool first_successful_pair(const reading_runs& runs, const run_table& table, const hunt_types& types,
+                           const tm& asked, const listed_types& listed, const retry_plan& plan,
+                           std::int64_t least, std::int64_t most, pair_place* found_pair,
+                           long* total_work) {
     const zone_rules& rules = runs.rules();
     const int retried = !asked.tm_isdst;
     // Every count a pass of a pair can search, with the first pass's 0..59.
@@ -438,9 +494,10 @@ bool first_successful_pair(const reading_runs& runs, const tm& asked, const list
         window_last = plan.first_count + 59 > window_last ? plan.first_count + 59 : window_last;
     }
     readable_counts readable;
-    readable.build(runs, retried, window_first, window_last);
+    readable.build(table, runs, retried, window_first, window_last);
+    *total_work += table.count();  // the readable counts' build
     long work = 0;
-    retry_search search(runs, retried, readable, &work);
+    retry_search search(runs, types, retried, readable, &work);
     missed_counts missed(window_first);
     first_search general;      // seconds set aside, from second 0
     first_search before_1970;  // seconds set aside past second 59
@@ -475,19 +532,19 @@ bool first_successful_pair(const reading_runs& runs, const tm& asked, const list
         return sum >= 0 && sum <= std::int64_t(MKTIME_FAILURE);
     };
     // The second types by offset, so that a first type's counts rise.
-    int by_offset[MAX_TYPES];
+    unsigned char by_offset[MAX_TYPES];
     for (int b = 0; b < listed.without_count; ++b) {
         int k = b;
         const int offset = rules.types[listed.without_flag[b]].utc_offset;
         for (; k > 0 && rules.types[listed.without_flag[by_offset[k - 1]]].utc_offset > offset; --k) {
             by_offset[k] = by_offset[k - 1];
         }
-        by_offset[k] = b;
+        by_offset[k] = static_cast<unsigned char>(b);
     }
     for (int a = 0; a < listed.with_count; ++a) {
         const int offset_a = rules.types[listed.with_flag[a]].utc_offset;
         int first_success = -1;  // the least second-type index that succeeds
-        int hint = 0;
+        readable_counts::hint where;
         for (int k = 0; k < listed.without_count; ++k) {
             const int b = by_offset[k];
             if (first_success >= 0 && b > first_success) continue;
@@ -497,7 +554,7 @@ bool first_successful_pair(const reading_runs& runs, const tm& asked, const list
             bool success = first_pass(seconds);
             if (!success && plan.second_in_range(seconds)) {
                 const std::int64_t count = plan.carried_count + seconds;
-                if (readable.holds(count, &hint) && !missed.holds(count)) {
+                if (readable.holds(count, &where) && !missed.holds(count)) {
                     const search_result result = search.find(count, false);
                     success = result.found;
                     // Every count strictly between the keys its probes met
@@ -563,11 +620,11 @@ bool writes_of_search(const reading_runs& runs, const hunt_types& types, std::in
 // A failed pair's first pass makes one of the first passes' searches (and
 // writes what it writes, without a final reading); its second searches its
 // count, the asked one plus its seconds.
-bool names_of_failed_pairs(const reading_runs& runs, const tm& asked, const listed_types& listed,
-                           const retry_plan& plan, pair_place before, char** names, long* work) {
+bool names_of_failed_pairs(const reading_runs& runs, const hunt_types& types, const tm& asked,
+                           const listed_types& listed, const retry_plan& plan, pair_place before,
+                           char** names, long* work) {
     const zone_rules& rules = runs.rules();
     const int retried = !asked.tm_isdst;
-    const hunt_types types(rules, retried);
     long probes = 0;
     struct kept_writes {
         bool made = false;
@@ -650,8 +707,8 @@ long literal_cost(const zone_rules& rules, const listed_types& listed, int retri
 
 }  // namespace
 
-time_t retry_between_types(const reading_runs& runs, tm* record, char** published_names,
-                           long* work) {
+time_t retry_between_types(reading_runs& runs, run_table& table, tm* record,
+                           char** published_names, long* work) {
     const zone_rules& rules = runs.rules();
     const tm asked = *record;
     const listed_types listed(rules, asked.tm_isdst);
@@ -695,8 +752,18 @@ time_t retry_between_types(const reading_runs& runs, tm* record, char** publishe
     }
     if (least > most) return MKTIME_FAILURE;
     const retry_plan plan(asked, !asked.tm_isdst, least, most);
+    // The readable counts are kept as runs by position: the table is laid
+    // out here where the runs' own lookup made none (a few microseconds,
+    // against the thousands of searches it spares).
+    if (runs.table() == nullptr) {
+        table.build(runs);
+        runs.use(&table);
+        *work += table.count();
+    }
+    const hunt_types types(rules, !asked.tm_isdst);
     pair_place found{listed.with_count - 1, listed.without_count};
-    const bool succeeded = first_successful_pair(runs, asked, listed, plan, least, most, &found, work);
+    const bool succeeded =
+        first_successful_pair(runs, table, types, asked, listed, plan, least, most, &found, work);
     char* retried_names[2] = {nullptr, nullptr};
     time_t t = MKTIME_FAILURE;
     if (succeeded) {
@@ -711,7 +778,7 @@ time_t retry_between_types(const reading_runs& runs, tm* record, char** publishe
         }
     }
     if (published_names != nullptr) {
-        names_of_failed_pairs(runs, asked, listed, plan, found, retried_names, work);
+        names_of_failed_pairs(runs, types, asked, listed, plan, found, retried_names, work);
         for (int is_dst = 0; is_dst < 2; ++is_dst) {
             if (retried_names[is_dst] != nullptr) published_names[is_dst] = retried_names[is_dst];
         }

@@ -91,10 +91,11 @@ public:
     std::int32_t greatest_without() const { return without_offsets_[without_count_ - 1]; }
 
 private:
-    int with_[MAX_TYPES];
+    // Type indices in a byte each, as a transition names them.
+    unsigned char with_[MAX_TYPES];
     int with_count_ = 0;
     std::int32_t without_offsets_[MAX_TYPES];
-    int without_index_[MAX_TYPES];
+    unsigned char without_index_[MAX_TYPES];
     int without_count_ = 0;
 };
 
@@ -125,9 +126,10 @@ time_t find_over_runs(const reading_runs& runs, tm* record, int* success, char**
 // make_instant's retry for a record whose find failed with tm_isdst 0 or 1,
 // under a rule set with transitions. published_names holds what the find
 // wrote; the retry adds what its pairs write (retry_between_types.cpp says
-// where that is given up on a hostile rule set).
-time_t retry_between_types(const reading_runs& runs, tm* record, char** published_names,
-                           long* work);
+// where that is given up on a hostile rule set). table: the runs' table,
+// or room for it, laid out (and put in use) where the retry needs it.
+time_t retry_between_types(reading_runs& runs, run_table& table, tm* record,
+                           char** published_names, long* work);
 
 // make_instant, and the work it did (*work grows by every probe and run it
 // looked at): for the tests that hold the work to the bound's argument.

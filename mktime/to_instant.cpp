@@ -218,26 +218,29 @@ ZTIME_HOT_INLINE bool ordinary_rules(const zone_rules& rules) {
 
 // The runs of a search's rule set, laid out in a table when their own
 // lookup is slow (times out of order, or leap corrections): a search makes
-// thousands of lookups. Out of line, so that the ordinary path sets up no
-// frame for them.
+// thousands of lookups. The table's room is given to the search either way,
+// for a retry that lays it out when it needs runs by position. Out of line,
+// so that the ordinary path sets up no frame for them.
 template <class Search>
 __attribute__((noinline)) auto over_runs(const zone_rules& rules, Search search) {
     reading_runs runs(rules);
-    if (index_in_force(rules) && !runs.corrects()) return search(runs);
-    const run_table table(runs);
-    runs.use(&table);
-    return search(runs);
+    run_table table;
+    if (!index_in_force(rules) || runs.corrects()) {
+        table.build(runs);
+        runs.use(&table);
+    }
+    return search(runs, table);
 }
 
 // mktime's answer over runs, for a record whose tm_isdst is clamped.
 time_t make_over_runs(const instant_search& search, tm* record, long* work) {
-    return over_runs(search.rules, [&](const reading_runs& runs) {
+    return over_runs(search.rules, [&](reading_runs& runs, run_table& table) {
         int success;
         time_t t = find_over_runs(runs, record, &success, search.published_names, work);
         if (success || record->tm_isdst < 0) return t;
         // With no transition there is no list of types to retry between.
         if (search.rules.transition_count == 0) return MKTIME_FAILURE;
-        return retry_between_types(runs, record, search.published_names, work);
+        return retry_between_types(runs, table, record, search.published_names, work);
     });
 }
 
@@ -326,7 +329,7 @@ time_t find_over_runs(const reading_runs& runs, tm* record, int* success, char**
 
 time_t search_instant_pass(const instant_search& search, tm* record, int* success,
                            int carry_seconds) {
-    return over_runs(search.rules, [&](const reading_runs& runs) {
+    return over_runs(search.rules, [&](const reading_runs& runs, run_table&) {
         return pass_over_runs(runs, record, success, carry_seconds, search.published_names);
     });
 }
@@ -337,7 +340,7 @@ ZTIME_HOT_ALIGN time_t search_instant(const instant_search& search, tm* record, 
         *success = 1;
         return found;
     }
-    return over_runs(search.rules, [&](const reading_runs& runs) {
+    return over_runs(search.rules, [&](const reading_runs& runs, run_table&) {
         return find_over_runs(runs, record, success, search.published_names);
     });
 }

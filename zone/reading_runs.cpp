@@ -94,7 +94,9 @@ bool reading_runs::next(reading_run* run) const {
     return true;
 }
 
-run_table::run_table(const reading_runs& runs) : runs_(runs) {
+void run_table::build(const reading_runs& runs) {
+    runs_ = &runs;
+    count_ = 0;
     reading_run run = runs.run_at(0);
     int era = 0;
     for (;;) {
@@ -144,13 +146,6 @@ int run_table::position_of(time_t instant) const {
         left -= half;
     }
     return lo;
-}
-
-reading_run run_table::run(int position) const {
-    const leap_era& era = runs_.era(eras_[position]);
-    const std::uint64_t end = position + 1 < count_ ? starts_[position + 1] : SPAN_INSTANT_COUNT;
-    const int hit = era.hit != 0 && starts_[position] == era.start ? era.hit : 0;
-    return reading_run{starts_[position], end, types_[position], era.correction, hit, position};
 }
 
 }  // namespace ztime

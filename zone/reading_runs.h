@@ -49,6 +49,7 @@ public:
     // Lookups from here on through table, built over these runs (for a call
     // that makes thousands of them).
     void use(const run_table* table) { table_ = table; }
+    const run_table* table() const { return table_; }
 
     const zone_rules& rules() const { return rules_; }
     reading_run run_at(time_t instant) const;
@@ -109,19 +110,28 @@ constexpr int RUNS_MAX = (MAX_TRANSITIONS + 1) + MAX_LEAPS + MAX_LEAPS;
 
 class run_table {
 public:
-    explicit run_table(const reading_runs& runs);
+    // Laid out by build, when a search finds it needs the table: until then
+    // it holds nothing, and costs nothing but its room.
+    run_table() = default;
+    explicit run_table(const reading_runs& runs) { build(runs); }
+    void build(const reading_runs& runs);
     reading_run run_at(time_t instant) const;
     // The position of the run that holds instant.
     int position_of(time_t instant) const;
     // The run at a position of the table (0 to count() - 1).
-    reading_run run(int position) const;
+    reading_run run(int position) const {
+        const leap_era& era = runs_->era(eras_[position]);
+        const std::uint64_t end = position + 1 < count_ ? starts_[position + 1] : SPAN_INSTANT_COUNT;
+        const int hit = era.hit != 0 && starts_[position] == era.start ? era.hit : 0;
+        return reading_run{starts_[position], end, types_[position], era.correction, hit, position};
+    }
     int count() const { return count_; }
 
 private:
     static constexpr int BUCKET_BITS = 24;
     static constexpr int BUCKETS = 1 << (32 - BUCKET_BITS);
 
-    const reading_runs& runs_;
+    const reading_runs* runs_ = nullptr;
     int count_ = 0;
     std::uint32_t starts_[RUNS_MAX];
     unsigned char types_[RUNS_MAX];
