@@ -137,7 +137,7 @@ std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readi
             continue;
         }
         const std::optional<time_t> chosen =
-            chosen_instant(look_up_civil(rules, local_seconds), choice);
+            chosen_instant(look_up_civil(rules, local_seconds, readings[i].tm_sec), choice);
         instants[i] = chosen ? *chosen : FAILURE_INSTANT;
         refused += chosen ? 0 : 1;
     }

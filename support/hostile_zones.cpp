@@ -136,4 +136,88 @@ std::vector<hostile_zone> hostile_zones() {
     return zones;
 }
 
+tzif_description random_hostile_zone(std::uint64_t seed, int most_types) {
+    std::mt19937_64 random(seed);
+    const auto below = [&](std::uint64_t bound) { return bound == 0 ? 0 : random() % bound; };
+    tzif_description zone;
+    zone.version = '2';
+    zone.designations = std::string("AAA\0BBB\0C\0DD\0", 13) + '\0';
+    const int name_starts[] = {0, 4, 8, 10, 13};
+    const int type_count = 1 + int(below(std::uint64_t(std::min(most_types, 256))));
+    const std::int64_t spreads[] = {900, 7200, 90000, 2000000, 2147483647};
+    const std::int64_t spread = spreads[below(5)];
+    const bool quarter_hours = below(3) == 0;
+    for (int t = 0; t < type_count; ++t) {
+        std::int64_t offset = std::int64_t(below(std::uint64_t(2 * spread + 1))) - spread;
+        if (quarter_hours) offset = offset / 900 * 900;
+        zone.types.push_back({std::int32_t(offset), int(below(2)), "", name_starts[below(5)]});
+    }
+    const int count = below(4) == 0 ? int(below(40)) : int(below(1201));
+    const std::int64_t around = std::int64_t(below(std::uint64_t(1) << 32));
+    std::vector<std::int64_t> times;
+    for (int k = 0; k < count; ++k) {
+        switch (below(8)) {
+            case 0: times.push_back(std::int64_t(below(std::uint64_t(1) << 34)) - (std::int64_t(1) << 33)); break;
+            case 1: case 2: times.push_back(std::int64_t(below(std::uint64_t(1) << 32))); break;
+            case 3: case 4: times.push_back(around + std::int64_t(below(200000))); break;
+            case 5: times.push_back(around + std::int64_t(below(100))); break;
+            default: times.push_back(times.empty() ? 0 : times.back()); break;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    switch (below(4)) {
+        case 0:  // in order
+            break;
+        case 1:  // a pair of neighbours swapped
+            if (count > 1) {
+                const std::size_t at = std::size_t(below(std::uint64_t(count - 1)));
+                std::swap(times[at], times[at + 1]);
+            }
+            break;
+        case 2:  // every seventh pair swapped
+            for (std::size_t k = 0; k + 1 < times.size(); k += 7) std::swap(times[k], times[k + 1]);
+            break;
+        default:  // any order
+            std::shuffle(times.begin(), times.end(), random);
+            break;
+    }
+    for (int k = 0; k < count; ++k) {
+        // Every type listed, where there are transitions enough.
+        const int type = k < type_count ? k : int(below(std::uint64_t(type_count)));
+        zone.transitions.push_back({times[std::size_t(k)], type});
+    }
+    const int leap_kind = int(below(6));
+    if (leap_kind >= 3) {
+        const int leap_count = 1 + int(below(50));
+        std::int64_t correction = 0;
+        std::int64_t when = std::int64_t(below(std::uint64_t(1) << 32));
+        for (int k = 0; k < leap_count; ++k) {
+            when = below(3) == 0 ? when + 1 : std::int64_t(below(std::uint64_t(1) << 32));
+            if (leap_kind == 3) {
+                correction += 1;
+            } else if (leap_kind == 4) {
+                correction += std::int64_t(below(4 * 3600 + 1)) - 2 * 3600;
+            } else {
+                correction = std::int32_t(std::uint32_t(random()));
+            }
+            zone.leaps.push_back({when, std::int32_t(correction)});
+        }
+        if (below(2) == 0) {
+            std::sort(zone.leaps.begin(), zone.leaps.end(),
+                      [](const tzif_leap& a, const tzif_leap& b) { return a.time < b.time; });
+        }
+    }
+    const char* const footers[] = {
+        "EST5EDT,M3.2.0,M11.1.0",
+        "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45",
+        "LONG-167SHORT167,0/0,365/-167",
+        "AAA-14BBB12,M1.1.0,M12.5.6",
+        "IST-1GMT0,M10.5.0,M3.5.0/1",
+        "XXX3YYY,J60/0,J300/25",
+        "JST-9",
+    };
+    if (below(4) == 0) zone.footer = footers[below(7)];
+    return zone;
+}
+
 }  // namespace ztime::testing

@@ -7,6 +7,7 @@
 #ifndef ZTIME_SUPPORT_HOSTILE_ZONES_H
 #define ZTIME_SUPPORT_HOSTILE_ZONES_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ struct hostile_zone {
 
 // Every class, in a fixed order. Building them takes a few milliseconds.
 std::vector<hostile_zone> hostile_zones();
+
+// A zone file of the attack's kinds, drawn from seed: 1 to most_types
+// types (at most 256) of offsets seconds to 68 years apart, up to 1200
+// transitions, in order, with neighbours swapped or in any order, spread,
+// crowded or repeated, some before 1970 or after 2106; up to 50 leap
+// records in any order, of a second each, of hours, or of any 32 bits,
+// some a second apart; now and then a footer. Most pass the reader; the
+// callers pass over those it refuses.
+tzif_description random_hostile_zone(std::uint64_t seed, int most_types);
 
 }  // namespace ztime::testing
 

@@ -14,7 +14,7 @@ tm zone::to_local(time_t instant) const {
 }
 
 civil_lookup zone::lookup(const tm& reading) const {
-    civil_answer answer = look_up_civil(rules_of(*this), civil_seconds(reading));
+    civil_answer answer = look_up_civil(rules_of(*this), civil_seconds(reading), reading.tm_sec);
     civil_lookup result{};
     switch (answer.kind) {
         case civil_answer_kind::unique: result.kind = civil_kind::unique; break;
@@ -30,7 +30,7 @@ civil_lookup zone::lookup(const tm& reading) const {
 }
 
 std::optional<time_t> zone::choose_instant(const tm& reading, civil_choice choice) const {
-    return chosen_instant(look_up_civil(rules_of(*this), civil_seconds(reading)), choice);
+    return chosen_instant(look_up_civil(rules_of(*this), civil_seconds(reading), reading.tm_sec), choice);
 }
 
 // Kept for one release, for programs built against the old name.

@@ -115,6 +115,13 @@ ZTIME_API const char* civil_kind_name(civil_kind kind);
 //             offset after it (before trans); trans is the transition.
 //   repeated: pre (the earlier, under the offset before), trans, post (the
 //             later, under the offset after), in that order.
+// The answers are what to_local reads, on every file the reader takes (its
+// times in any order, leap records of any size): the lookup of the reading
+// of any instant names that instant. Where a hostile file makes one reading
+// occur more than twice, repeated gives the first instant that reads it as
+// pre and the last as post, trans where pre's run of alike readings ends;
+// where the readings jump over one more than once, skipped gives the first
+// jump.
 struct civil_lookup {
     civil_kind kind;
     std::int64_t pre;
@@ -220,7 +227,9 @@ public:
     // carried by plain calendar arithmetic, as a civil time is: 00:00 with
     // tm_sec 10800 is 03:00, tm_min 90 the next hour. (mktime instead adds
     // seconds outside 0..59 after its search.) In a zone with leap seconds
-    // the answers read as to_local reads them; second 60 is the next minute.
+    // the answers read as to_local reads them: a reading at second 60 or
+    // more names the inserted second that shows it, and is the next minute
+    // where none does.
     civil_lookup lookup(const tm& reading) const;
 
     // The instant of a local reading as choice takes it (see civil_choice),
@@ -235,10 +244,16 @@ public:
         const tm& reading, civil_choice choice) const;
 
     // The first transition after instant, and the last one before it:
-    // nothing when there is none in the range. The reader's entry at
-    // instant 0, which holds the type in force since before 1970, is no
-    // transition, and neither is an entry that changes nothing a reading
-    // shows.
+    // nothing when there is none in the range. A transition is an instant
+    // whose type, as to_local reads it, has another offset, daylight flag or
+    // abbreviation than the instant before (before: that one's type, after:
+    // its own), on every file the reader takes, its times in order or not;
+    // an entry that changes nothing a reading shows is none, and leap
+    // records make none. The reader's entry at instant 0, which holds the
+    // type in force since before 1970, is no transition; a file's own entry
+    // at 0 is one from the default type, which only previous_transition
+    // can name (as only next_transition can name one at 4294967295).
+    // Walked from either end they list the same transitions.
     std::optional<zone_transition> next_transition(time_t instant) const;
     std::optional<zone_transition> previous_transition(time_t instant) const;
 

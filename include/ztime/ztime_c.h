@@ -180,7 +180,8 @@ typedef enum ztime_civil_kind {
  * as signed seconds since 1970 (they may lie outside the range). unique:
  * pre = trans = post. skipped: pre under the offset before the transition
  * (after trans), post under the offset after (before trans). repeated:
- * pre < trans <= post. */
+ * pre < trans <= post; which two instants a hostile file's reading met more
+ * than twice gives, as ztime::zone::lookup says. */
 typedef struct ztime_civil_lookup {
     ztime_civil_kind kind;
     int64_t pre;
@@ -218,7 +219,7 @@ typedef struct ztime_zone_transition {
 /* The first transition after instant, or the last one before it: 1 with
  * *result set, 0 when there is none in the range, -1 with errno EINVAL for
  * a null argument. A transition changes the offset, the daylight flag or
- * the abbreviation. */
+ * the abbreviation, as ztime::zone::next_transition says. */
 ZTIME_API int ztime_zone_next_transition(const ztime_zone* zone, ztime_time_t instant,
                                          ztime_zone_transition* result);
 ZTIME_API int ztime_zone_previous_transition(const ztime_zone* zone, ztime_time_t instant,
