@@ -51,22 +51,44 @@ hunt_types::hunt_types(const zone_rules& rules, int wanted_is_dst) {
     for (int t = rules.type_count - 1; t >= 0; --t) {
         if (rules.types[t].is_dst == wanted_is_dst) {
             with_[with_count_++] = static_cast<unsigned char>(t);
-            continue;
+        } else {
+            without_offsets_[without_count_] = rules.types[t].utc_offset;
+            without_index_[without_count_++] = static_cast<unsigned char>(t);
         }
-        // Insertion by offset; of equal offsets the first met (the highest
-        // index) stays.
-        const std::int32_t offset = rules.types[t].utc_offset;
-        int k = without_count_;
-        while (k > 0 && without_offsets_[k - 1] > offset) --k;
-        if (k > 0 && without_offsets_[k - 1] == offset) continue;
-        for (int m = without_count_; m > k; --m) {
-            without_offsets_[m] = without_offsets_[m - 1];
-            without_index_[m] = without_index_[m - 1];
-        }
-        without_offsets_[k] = offset;
-        without_index_[k] = static_cast<unsigned char>(t);
-        ++without_count_;
     }
+    // By offset, and of equal offsets the highest index first, which alone
+    // stays: a heap sort, in place and in n log n, for 256 types as for 2.
+    const auto before = [&](int a, int b) {
+        return without_offsets_[a] != without_offsets_[b] ? without_offsets_[a] < without_offsets_[b]
+                                                           : without_index_[a] > without_index_[b];
+    };
+    const auto swap_entries = [&](int a, int b) {
+        const std::int32_t offset = without_offsets_[a];
+        without_offsets_[a] = without_offsets_[b];
+        without_offsets_[b] = offset;
+        const unsigned char index = without_index_[a];
+        without_index_[a] = without_index_[b];
+        without_index_[b] = index;
+    };
+    const auto sift_down = [&](int root, int count) {
+        for (int child; (child = 2 * root + 1) < count; root = child) {
+            if (child + 1 < count && before(child, child + 1)) ++child;
+            if (!before(root, child)) break;
+            swap_entries(root, child);
+        }
+    };
+    for (int root = without_count_ / 2; root-- > 0;) sift_down(root, without_count_);
+    for (int end = without_count_ - 1; end > 0; --end) {
+        swap_entries(0, end);
+        sift_down(0, end);
+    }
+    int kept = 0;
+    for (int k = 0; k < without_count_; ++k) {
+        if (kept > 0 && without_offsets_[kept - 1] == without_offsets_[k]) continue;
+        without_offsets_[kept] = without_offsets_[k];
+        without_index_[kept++] = without_index_[k];
+    }
+    without_count_ = kept;
 }
 
 int hunt_types::without_flag_of(std::int32_t offset) const {
@@ -112,12 +134,42 @@ found_pair first_pair(const reading_runs& runs, const hunt_types& types, time_t 
     if (first < 0) first = 0;
     if (last > std::int64_t(MKTIME_FAILURE)) last = MKTIME_FAILURE;
     if (first > last) return none;
+    // The pairs one by one, as the literal hunts: where a reading is met
+    // again and again, or where the runs to walk outnumber the pairs.
+    const auto pair_by_pair = [&]() {
+        reading_run run{1, 0, 0, 0, 0};
+        for (int row = 0; row < types.with_flag_count(); ++row) {
+            if (over_budget(work)) return none;
+            const int i = types.with_flag(row);
+            for (int j = rules.type_count - 1; j >= 0; --j) {
+                if (rules.types[j].is_dst == wanted_is_dst) continue;
+                const time_t moved =
+                    matched + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
+                if (moved < run.start || moved >= run.end) run = runs.run_at(moved);
+                if (work != nullptr) ++*work;
+                if (rules.types[run.type_index].is_dst == wanted_is_dst &&
+                    runs.key(run, moved) == 2 * wanted_count) {
+                    return found_pair{hunt_outcome{true, moved, run}, hunt_position{row, j}};
+                }
+            }
+        }
+        return none;
+    };
+    const long pairs = long(types.with_flag_count()) * (rules.type_count - types.with_flag_count());
+    if (runs.runs_between(time_t(first), std::uint32_t(last - first)) > pairs) {
+        if (work != nullptr) ++*work;
+        return pair_by_pair();
+    }
     time_t candidates[HUNT_CANDIDATES_MAX];
     reading_run candidate_runs[HUNT_CANDIDATES_MAX];
     int candidate_count = 0;
-    long looked_at = 1;
+    long looked_at = RUN_STEP_WORK;
     reading_run run = runs.run_at(time_t(first));
-    for (;; ++looked_at) {
+    for (;; looked_at += RUN_STEP_WORK) {
+        if (work != nullptr && *work + looked_at > CALL_WORK_BUDGET) {
+            *work += looked_at;
+            return none;
+        }
         if (rules.types[run.type_index].is_dst == wanted_is_dst) {
             std::int64_t instant = wanted_count - runs.shift(run);
             if (run.hit != 0) {
@@ -133,26 +185,13 @@ found_pair first_pair(const reading_runs& runs, const hunt_types& types, time_t 
         if (run.end > std::uint64_t(last) || !runs.next(&run)) break;
     }
     if (work != nullptr) *work += looked_at;
-    if (candidate_count == HUNT_CANDIDATES_MAX) {
-        // A reading met again and again: the pairs one by one.
-        for (int row = 0; row < types.with_flag_count(); ++row) {
-            const int i = types.with_flag(row);
-            for (int j = rules.type_count - 1; j >= 0; --j) {
-                if (rules.types[j].is_dst == wanted_is_dst) continue;
-                const time_t moved =
-                    matched + time_t(rules.types[j].utc_offset) - time_t(rules.types[i].utc_offset);
-                if (moved < run.start || moved >= run.end) run = runs.run_at(moved);
-                if (work != nullptr) ++*work;
-                if (rules.types[run.type_index].is_dst == wanted_is_dst &&
-                    runs.key(run, moved) == 2 * wanted_count) {
-                    return found_pair{hunt_outcome{true, moved, run}, hunt_position{row, j}};
-                }
-            }
-        }
-        return none;
+    if (candidate_count == 0) return none;
+    // Each row looks for each candidate's offset: no more than the pairs.
+    if (candidate_count == HUNT_CANDIDATES_MAX ||
+        long(types.with_flag_count()) * candidate_count > pairs) {
+        return pair_by_pair();
     }
     if (work != nullptr) *work += long(types.with_flag_count()) * candidate_count;
-    if (candidate_count == 0) return none;
     // The pairs in the hunt's order: the first row whose probes meet a
     // candidate, and in it the first column, the highest index whose offset
     // moves the match onto one.
@@ -205,7 +244,7 @@ bool write_names_of_hunt(const reading_runs& runs, const hunt_types& types, time
     const auto meets_wanted = [&](std::uint64_t first, std::uint64_t last, int still) {
         reading_run at = runs.run_at(time_t(first));
         for (;;) {
-            ++probes;
+            probes += RUN_STEP_WORK;
             if (rules.types[at.type_index].is_dst == still) return true;
             if (at.end > last || !runs.next(&at)) return false;
         }
@@ -265,6 +304,10 @@ hunt_outcome hunt_daylight(const reading_runs& runs, const hunt_types& types, ti
     const found_pair found = first_pair(runs, types, matched, wanted_count, wanted_is_dst, work);
     hunt_outcome outcome = found.outcome;
     if (published_names != nullptr) {
+        if (work != nullptr) {
+            const long left = CALL_WORK_BUDGET - *work;
+            names_budget = left < names_budget ? (left > 0 ? left : 0) : names_budget;
+        }
         outcome.names_complete = write_names_of_hunt(runs, types, matched, wanted_is_dst, found,
                                                      published_names, work, names_budget);
     }

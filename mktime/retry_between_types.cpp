@@ -6,17 +6,35 @@
 // types: seconds on a hostile file. This gives its answers, instant, record
 // and tzname, at a bounded cost.
 //
-// Why it is bounded. Let R be the runs of the rule set (reading_runs.h):
-// at most 1351 (1201 spans of types, cut at 50 leap records, and the
-// instants of their inserted seconds). A bisection makes at most 35 probes
-// one by one, each a run lookup (an index load, or a binary search over
-// 1200 times for times out of order, and over 51 eras). A daylight hunt
-// without names looks at the runs within the offsets' spread of the wanted
-// count and then at most 128 rows of at most 32 candidates; with names, at
-// most 128 x 128 probes.
+// How a call is bounded. A call counts its work (search_steps.h): a probe,
+// a pair or a run looked at, a step of a list's search is a unit; a run
+// looked up costs 4 through the runs' table and 10 without it
+// (reading_runs.h), a step to the next run 2, the counts of a readable
+// interval worked out 2. The weights follow what each costs on this
+// machine, so that a unit is a few nanoseconds whatever its kind. Every
+// loop of the search that can run past a few hundred units checks the
+// count, and past CALL_WORK_BUDGET (200,000) the call gives up: its hunts
+// find nothing more, its retry fails as after its last pair, tzname keeps
+// what it holds. Outside the count are only steps bounded by the record's
+// limits, each done once or twice a call: the eras (50 records sorted),
+// the runs' table (1301 runs), the types sorted for a hunt (256 log 256),
+// the retry's lists. So a call costs at most the budget's units, one
+// hunt's row or one list's look past it, and those steps: at most 0.84 ms
+// here at the most any heavy call has spent a unit (4.2 ns, with those
+// steps; 1.9 ns at the budget itself), and measured, at most 0.43 ms
+// (bench/worst_case_bench.cpp and the tests' hostile zones).
 //
-// A retry with few pairs and few types (real zones) is run as written, its
-// every probe writing tzname. Otherwise:
+// Why the budget is not reached on the files met so far (the answers are
+// then the literal's). Let R be the runs of the rule set, at most 1301
+// (1201 spans of types, cut at 50 leap records, and the instants of their
+// inserted seconds), and h the pairs of types of the two flags, at most
+// 128 x 128. A bisection makes at most 35 probes. A hunt without names
+// walks the runs within the offsets' spread of the wanted count, at most
+// R, and looks for at most 32 candidates in each row, or tries the pairs
+// one by one where those would cost more: at most 2h. Its names look at
+// most h probes further. A retry whose literal cost (its pairs' searches
+// at most) is under LITERAL_RETRY_PROBES is run as written; real zones
+// stay far below (New York: 6 pairs of 5 types). Otherwise:
 //
 // 1. Every pair's outcome is found without running its search. Its first
 //    pass searches one of at most 62 readings (its seconds are set aside
@@ -35,18 +53,17 @@
 //    per boundary, plus one for each pair of the first type that succeeds
 //    (at most 128), and the rest of the 16,384 pairs cost a look in two
 //    sorted lists, walked in order of the counts for each first type.
-//    Without leap corrections: at most 62 + 1352 + 128 bisections, 2 hunts
+//    Without leap corrections: at most 62 + 1301 + 128 bisections, 2 hunts
 //    for an instant, and 16,384 looks.
 //
 // 2. With leap corrections, an instant that reads the count with the flag
 //    may lie out of every pair's reach (its correction differs from the
 //    match's), so a pass whose bisection met the other flag takes its hunt
 //    (the instants found, then the pairs that could reach them). Those cost
-//    a hunt each, for each pair: the call's work (probes, runs and pairs
-//    looked at) is counted, and past WORK_BUDGET the retry gives up and
-//    fails, as it would after its last pair. Only hostile leap records get
-//    there: corrections that differ across the folds of the readings by more
-//    than the offsets' spread, over hundreds of types.
+//    a hunt each, for each pair: past WORK_BUDGET of them the retry gives
+//    up and fails, as it would after its last pair. Only hostile leap
+//    records get there: corrections that differ across the folds of the
+//    readings by more than the offsets' spread, over hundreds of types.
 //
 // 3. tzname: the literal retry leaves each entry naming the last probe of
 //    its kind over all pairs tried. The successful pair's search is run
@@ -57,10 +74,11 @@
 //    the search before the retry left (a hostile zone only, whose last few
 //    hundred pairs never probe a type of that kind).
 //
-// Counted on this machine (bench/worst_case_bench.cpp, Release): a probe
-// costs 4-20 ns, so 1542 bisections of 35 probes and 16,384 looks stay under
-// 0.5 ms, and the budgets below are set so that the whole call stays under
-// 1 ms.
+// The most work a call needed over the hostile zones of support/ and
+// thousands of drawn hostile files is about 160,000 units (256 types,
+// 1000 transitions in any order, leap records of hours); 128 types of each
+// flag over 1200 transitions, each type's run apart from the others, asked
+// in a gap, is the one layout built so far that reaches the budget.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -74,10 +92,10 @@ namespace {
 
 // Probes of a retry run as written, pair by pair, above which it is run as
 // above instead: real zones stay far below (New York: 6 pairs of 5 types).
-constexpr long LITERAL_RETRY_PROBES = 40000;
+constexpr long LITERAL_RETRY_PROBES = 8000;
 // The work past which a retry over leap corrections gives up (point 2), and
 // the probes past which tzname's replay does (point 3).
-constexpr long WORK_BUDGET = 20000;
+constexpr long WORK_BUDGET = 60000;
 constexpr long NAMES_BUDGET = 30000;
 
 bool fits_int(std::int64_t value) { return value >= INT_MIN && value <= INT_MAX; }
@@ -170,6 +188,7 @@ public:
         window_first_ = first;
         window_last_ = last;
         count_ = 0;
+        evaluations_ = EVALUATION_WORK * table.count();
         const zone_rules& rules = runs.rules();
         for (int p = 0; p < table.count(); ++p) {
             const reading_run run = table.run(p);
@@ -199,6 +218,11 @@ public:
         }
         count_ = joined;
     }
+
+    // The work of the intervals' counts worked out, in the build and the
+    // looks: a run of the table and its type's offset each, two units.
+    static constexpr long EVALUATION_WORK = 2;
+    long evaluations() const { return evaluations_; }
 
     // Where a look ended: the interval there (count() when past the last)
     // and its counts, and the last count of the one before.
@@ -258,6 +282,7 @@ private:
         return true;
     }
     std::int64_t low_of(int position) const {
+        evaluations_ += EVALUATION_WORK;
         std::int64_t low = 0;
         std::int64_t high = 0;
         bounds(table_->run(position), &low, &high);
@@ -268,6 +293,7 @@ private:
         return low > window_first_ ? low : window_first_;
     }
     std::int64_t last(int k) const {
+        evaluations_ += EVALUATION_WORK;
         std::int64_t low = 0;
         std::int64_t high = 0;
         bounds(table_->run(end_[k]), &low, &high);
@@ -297,6 +323,7 @@ private:
 
     const run_table* table_ = nullptr;
     const reading_runs* runs_ = nullptr;
+    mutable long evaluations_ = 0;
     std::int64_t window_first_ = 0;
     std::int64_t window_last_ = 0;
     int count_ = 0;
@@ -323,12 +350,16 @@ public:
         intervals_.push(first, last);
     }
 
+    // The steps of the looks so far: the work they cost.
+    long steps() const { return steps_; }
+
 private:
     // How many kept intervals begin at or before count.
     int position_of(std::int64_t count) const {
         int lo = 0;
         int hi = intervals_.count();
         while (lo < hi) {
+            ++steps_;
             const int mid = (lo + hi) / 2;
             if (intervals_.first(order_[mid]) <= count) {
                 lo = mid + 1;
@@ -340,6 +371,7 @@ private:
     }
 
     packed_intervals intervals_;
+    mutable long steps_ = 0;
     std::uint16_t order_[RUNS_MAX + 8];
 };
 
@@ -438,7 +470,18 @@ public:
                  const readable_counts& readable, long* work)
         : runs_(runs), is_dst_(retried_is_dst), readable_(readable), types_(types), work_(work) {}
 
+    // The work of the searches so far, their lookups with it.
+    long searched() const { return searched_; }
+
     search_result find(std::int64_t count, bool instant_needed) {
+        const long start = *work_;
+        const search_result result = search(count, instant_needed);
+        searched_ += *work_ - start;
+        return result;
+    }
+
+private:
+    search_result search(std::int64_t count, bool instant_needed) {
         const bisection_outcome bisected = bisect(runs_, count, nullptr);
         *work_ += bisected.probes + 1;
         search_result result{false, !bisected.found, 0, bisected.key_below, bisected.key_above};
@@ -464,12 +507,12 @@ public:
         return result;
     }
 
-private:
     const reading_runs& runs_;
     const int is_dst_;
     const readable_counts& readable_;
     const hunt_types& types_;
     long* work_;
+    long searched_ = 0;
 };
 
 // Where in the retry's order a pair stands.
@@ -483,7 +526,7 @@ struct pair_place {
 bool first_successful_pair(const reading_runs& runs, const run_table& table, const hunt_types& types,
                            const tm& asked, const listed_types& listed, const retry_plan& plan,
                            std::int64_t least, std::int64_t most, pair_place* found_pair,
-                           long* total_work) {
+                           long* work) {
     const zone_rules& rules = runs.rules();
     const int retried = !asked.tm_isdst;
     // Every count a pass of a pair can search, with the first pass's 0..59.
@@ -495,10 +538,16 @@ bool first_successful_pair(const reading_runs& runs, const run_table& table, con
     }
     readable_counts readable;
     readable.build(table, runs, retried, window_first, window_last);
-    *total_work += table.count();  // the readable counts' build
-    long work = 0;
-    retry_search search(runs, types, retried, readable, &work);
+    retry_search search(runs, types, retried, readable, work);
     missed_counts missed(window_first);
+    // The looks of the lists, brought into *work as they are made.
+    long evaluations = 0;
+    long steps = 0;
+    const auto count_looks = [&]() {
+        *work += readable.evaluations() - evaluations + missed.steps() - steps;
+        evaluations = readable.evaluations();
+        steps = missed.steps();
+    };
     first_search general;      // seconds set aside, from second 0
     first_search before_1970;  // seconds set aside past second 59
     first_search within[60];   // seconds kept
@@ -546,6 +595,7 @@ bool first_successful_pair(const reading_runs& runs, const run_table& table, con
         int first_success = -1;  // the least second-type index that succeeds
         readable_counts::hint where;
         for (int k = 0; k < listed.without_count; ++k) {
+            ++*work;
             const int b = by_offset[k];
             if (first_success >= 0 && b > first_success) continue;
             const std::int64_t seconds =
@@ -572,19 +622,17 @@ bool first_successful_pair(const reading_runs& runs, const run_table& table, con
                 }
             }
             if (success) first_success = b;
+            count_looks();
             // Without leap corrections the work is bounded by point 1 itself.
-            if (runs.corrects() && work > WORK_BUDGET) {
-                *total_work += work;
+            if ((runs.corrects() && search.searched() > WORK_BUDGET) || over_budget(work)) {
                 return false;
             }
         }
         if (first_success >= 0) {
             *found_pair = pair_place{a, first_success};
-            *total_work += work;
             return true;
         }
     }
-    *total_work += work;
     return false;
 }
 
@@ -607,11 +655,13 @@ bool pair_record(const zone_rules& rules, const tm& asked, const listed_types& l
 // False when the hunt's names ran past budget (those it wrote stand).
 bool writes_of_search(const reading_runs& runs, const hunt_types& types, std::int64_t count,
                       int retried, char** written, long* work, long budget) {
+    const long start = *work;
     const bisection_outcome bisected = bisect(runs, count, written);
     *work += bisected.probes + 1;
     if (!bisected.found || runs.rules().types[bisected.run.type_index].is_dst == retried) return true;
+    const long left = budget - (*work - start);
     return hunt_daylight(runs, types, bisected.instant, count, retried, written, work,
-                         budget > *work ? budget - *work : 0)
+                         left > 0 ? left : 0)
         .names_complete;
 }
 
@@ -625,7 +675,8 @@ bool names_of_failed_pairs(const reading_runs& runs, const hunt_types& types, co
                            char** names, long* work) {
     const zone_rules& rules = runs.rules();
     const int retried = !asked.tm_isdst;
-    long probes = 0;
+    const long work_before = *work;
+    const auto left = [&]() { return NAMES_BUDGET - (*work - work_before); };
     struct kept_writes {
         bool made = false;
         bool complete = true;
@@ -639,7 +690,7 @@ bool names_of_failed_pairs(const reading_runs& runs, const hunt_types& types, co
         const int offset_a = rules.types[listed.with_flag[a]].utc_offset;
         for (int b = a == before.first ? before.second - 1 : listed.without_count - 1; b >= 0; --b) {
             if (names[0] != nullptr && names[1] != nullptr) break;
-            if (probes > NAMES_BUDGET) {
+            if (left() < 0 || over_budget(work)) {
                 done = false;
                 break;
             }
@@ -650,7 +701,7 @@ bool names_of_failed_pairs(const reading_runs& runs, const hunt_types& types, co
             bool second_complete = true;
             if (plan.second_in_range(seconds)) {
                 second_complete = writes_of_search(runs, types, plan.carried_count + seconds,
-                                                   retried, second_writes, &probes, NAMES_BUDGET);
+                                                   retried, second_writes, work, left());
             }
             char** first_writes = nullptr;
             bool first_complete = true;
@@ -670,7 +721,7 @@ bool names_of_failed_pairs(const reading_runs& runs, const hunt_types& types, co
                     if (!kept->made) {
                         kept->made = true;
                         kept->complete = writes_of_search(runs, types, count, retried, kept->names,
-                                                          &probes, NAMES_BUDGET);
+                                                          work, left());
                     }
                     first_writes = kept->names;
                     first_complete = kept->complete;
@@ -693,7 +744,6 @@ bool names_of_failed_pairs(const reading_runs& runs, const hunt_types& types, co
             if (!done) break;
         }
     }
-    *work += probes;
     return done;
 }
 
@@ -724,6 +774,7 @@ time_t retry_between_types(reading_runs& runs, run_table& table, tm* record,
         for (int a = 0; a < listed.with_count; ++a) {
             const int offset_a = rules.types[listed.with_flag[a]].utc_offset;
             for (int b = 0; b < listed.without_count; ++b) {
+                if (over_budget(work)) return MKTIME_FAILURE;
                 const std::int64_t shift =
                     std::int64_t(rules.types[listed.without_flag[b]].utc_offset) - offset_a;
                 if (!fits_int(record->tm_sec + shift)) continue;
@@ -750,6 +801,7 @@ time_t retry_between_types(reading_runs& runs, run_table& table, tm* record,
             most = seconds > most ? seconds : most;
         }
     }
+    *work += long(listed.with_count) * listed.without_count;
     if (least > most) return MKTIME_FAILURE;
     const retry_plan plan(asked, !asked.tm_isdst, least, most);
     // The readable counts are kept as runs by position: the table is laid
@@ -758,7 +810,6 @@ time_t retry_between_types(reading_runs& runs, run_table& table, tm* record,
     if (runs.table() == nullptr) {
         table.build(runs);
         runs.use(&table);
-        *work += table.count();
     }
     const hunt_types types(rules, !asked.tm_isdst);
     pair_place found{listed.with_count - 1, listed.without_count};

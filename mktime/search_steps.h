@@ -25,6 +25,17 @@ bool corrections_fit_int(const zone_rules& rules);
 // compare_broken_down ranks them.
 std::int64_t reading_count(const tm& reading);
 
+// The work (probes, runs and pairs looked at, in the units that
+// retry_between_types.cpp sets out) past which a call that counts it gives
+// up: its hunts find nothing more, its retry fails, its names stay as they
+// stand. That file argues what a call costs within it, and which rule sets
+// reach it.
+constexpr long CALL_WORK_BUDGET = 200000;
+// A step from one run to the next, in those units (a probe is one).
+constexpr long RUN_STEP_WORK = 2;
+
+inline bool over_budget(const long* work) { return work != nullptr && *work > CALL_WORK_BUDGET; }
+
 // Sets names[is_dst] of a type, as a local conversion writes tzname.
 inline void write_name(const zone_rules& rules, int type_index, char** names) {
     if (names == nullptr) return;

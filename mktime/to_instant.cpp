@@ -222,8 +222,9 @@ ZTIME_HOT_INLINE bool ordinary_rules(const zone_rules& rules) {
 // for a retry that lays it out when it needs runs by position. Out of line,
 // so that the ordinary path sets up no frame for them.
 template <class Search>
-__attribute__((noinline)) auto over_runs(const zone_rules& rules, Search search) {
+__attribute__((noinline)) auto over_runs(const zone_rules& rules, long* work, Search search) {
     reading_runs runs(rules);
+    runs.count_lookups(work);
     run_table table;
     if (!index_in_force(rules) || runs.corrects()) {
         table.build(runs);
@@ -234,7 +235,7 @@ __attribute__((noinline)) auto over_runs(const zone_rules& rules, Search search)
 
 // mktime's answer over runs, for a record whose tm_isdst is clamped.
 time_t make_over_runs(const instant_search& search, tm* record, long* work) {
-    return over_runs(search.rules, [&](reading_runs& runs, run_table& table) {
+    return over_runs(search.rules, work, [&](reading_runs& runs, run_table& table) {
         int success;
         time_t t = find_over_runs(runs, record, &success, search.published_names, work);
         if (success || record->tm_isdst < 0) return t;
@@ -298,6 +299,7 @@ time_t pass_over_runs(const reading_runs& runs, tm* record, int* success, int ca
     // has it, one pair of offsets at a time.
     if (wanted.tm_isdst >= 0 && wanted.tm_isdst != rules.types[bisected.run.type_index].is_dst) {
         const hunt_types types(rules, wanted.tm_isdst);
+        if (work != nullptr) *work += rules.type_count;
         const hunt_outcome hunted =
             hunt_daylight(runs, types, t, wanted_count, wanted.tm_isdst, published_names, work);
         if (!hunted.found) return MKTIME_FAILURE;
@@ -329,7 +331,7 @@ time_t find_over_runs(const reading_runs& runs, tm* record, int* success, char**
 
 time_t search_instant_pass(const instant_search& search, tm* record, int* success,
                            int carry_seconds) {
-    return over_runs(search.rules, [&](const reading_runs& runs, run_table&) {
+    return over_runs(search.rules, nullptr, [&](const reading_runs& runs, run_table&) {
         return pass_over_runs(runs, record, success, carry_seconds, search.published_names);
     });
 }
@@ -340,7 +342,7 @@ ZTIME_HOT_ALIGN time_t search_instant(const instant_search& search, tm* record, 
         *success = 1;
         return found;
     }
-    return over_runs(search.rules, [&](const reading_runs& runs, run_table&) {
+    return over_runs(search.rules, nullptr, [&](const reading_runs& runs, run_table&) {
         return find_over_runs(runs, record, success, search.published_names);
     });
 }

@@ -69,6 +69,7 @@ int reading_runs::era_index_at(time_t instant) const {
 }
 
 reading_run reading_runs::run_at(time_t instant) const {
+    if (work_ != nullptr) *work_ += table_ != nullptr ? TABLE_LOOKUP_WORK : LOOKUP_WORK;
     return table_ != nullptr ? table_->run_at(instant) : run_looked_up(instant);
 }
 

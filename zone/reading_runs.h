@@ -51,6 +51,14 @@ public:
     void use(const run_table* table) { table_ = table; }
     const run_table* table() const { return table_; }
 
+    // From here on *work, unless null, grows with every run looked up, by
+    // what the lookup costs in mktime's units of work (a probe or a pair
+    // looked at is one): TABLE_LOOKUP_WORK through the table, else
+    // LOOKUP_WORK (a binary search over the times, and over the eras).
+    static constexpr long TABLE_LOOKUP_WORK = 4;
+    static constexpr long LOOKUP_WORK = 10;
+    void count_lookups(long* work) { work_ = work; }
+
     const zone_rules& rules() const { return rules_; }
     reading_run run_at(time_t instant) const;
     // The run that begins where run ends; false after the last.
@@ -94,6 +102,7 @@ private:
 
     const zone_rules& rules_;
     const run_table* table_ = nullptr;
+    long* work_ = nullptr;
     leap_era eras_[MAX_LEAPS + 1];
     int era_count_;
     bool corrects_;
