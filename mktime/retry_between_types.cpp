@@ -220,8 +220,8 @@ public:
     }
 
     // The work of the intervals' counts worked out, in the build and the
-    // looks: a run of the table and its type's offset each, two units.
-    static constexpr long EVALUATION_WORK = 2;
+    // looks: a run of the table and its type's offset each, one unit.
+    static constexpr long EVALUATION_WORK = 1;
     long evaluations() const { return evaluations_; }
 
     // Where a look ended: the interval there (count() when past the last)

@@ -31,6 +31,57 @@ std::vector<tzif_leap> leaps_of(int count, std::int64_t first, std::int64_t step
     return leaps;
 }
 
+// Standard types ten minutes apart, daylight types of offsets spread over
+// decades; each daylight run is one second between two standard runs, the
+// later ten minutes ahead of the earlier (or back, where they wrap).
+constexpr int PAIRS_APART_TRANSITIONS = 1200;
+constexpr std::int64_t PAIRS_APART_STEP = 4294967295 / (PAIRS_APART_TRANSITIONS + 1);
+
+tzif_description pairs_apart(int half) {
+    tzif_description zone;
+    zone.version = '2';
+    std::mt19937 random(5);
+    for (int t = 0; t < half; ++t) zone.types.push_back({t * 600, 0, "STD"});
+    for (int t = 0; t < half; ++t) zone.types.push_back({std::int32_t(random()), 1, "DST"});
+    for (int k = 0; k < PAIRS_APART_TRANSITIONS; ++k) {
+        const int pair = k / 2;
+        zone.transitions.push_back({std::int64_t(pair + 1) * PAIRS_APART_STEP * 2 + k % 2,
+                                    k % 2 == 0 ? half + pair % half : pair % half});
+    }
+    return zone;
+}
+
+// The reading of a local count of seconds since 1970.
+hostile_reading reading_of_count(std::int64_t count, int is_dst) {
+    std::int64_t days = count / 86400;
+    const int second_of_day = int(count % 86400);
+    // Days to a civil date, counted in 400-year eras from 0000-03-01.
+    days += 719468;
+    const std::int64_t era = days / 146097;
+    const std::int64_t day_of_era = days - era * 146097;
+    const std::int64_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
+    const int mday = int(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+    const int month = int(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+    const int year = int(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+    return hostile_reading{year, month, mday, second_of_day / 3600, second_of_day / 60 % 60, is_dst,
+                           second_of_day % 60};
+}
+
+// In the middle of gaps of pairs_apart, as standard time: under pair p the
+// standard offset moves from (p - 1) % half to p % half ten-minute steps.
+std::vector<hostile_reading> pairs_apart_readings(int half) {
+    std::vector<hostile_reading> readings;
+    for (int pair : {7, 300, 598}) {
+        const std::int64_t at = std::int64_t(pair + 1) * PAIRS_APART_STEP * 2;
+        const std::int64_t before = std::int64_t((pair - 1) % half) * 600;
+        readings.push_back(reading_of_count(at + before + 300, 0));
+    }
+    return readings;
+}
+
 const std::vector<hostile_reading> GAP_READINGS = {
     {2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}, {2000, 1, 11, 6, 0, 1}, {2000, 1, 12, 6, 0, 1}};
 
@@ -133,6 +184,16 @@ std::vector<hostile_zone> hostile_zones() {
     zones.push_back({"absent_flag",
                      "128 daylight types never in force but for a second, 128 standard: every hunt's probes",
                      absent, false, {{2000, 1, 1, 12, 0, 1}, {2040, 7, 1, 0, 30, 1}, {2000, 1, 1, 12, 0, 0}}});
+
+    // Every pair apart: standard types a few seconds apart, daylight types
+    // of offsets spread over decades, each daylight run one second long
+    // between two standard runs of different offsets. Asked as standard
+    // time in one of the small gaps, every pair's search finds standard
+    // time, and its hunt for daylight time meets nothing.
+    zones.push_back({"pairs_apart_11", "11 + 11 types over 1200 transitions, asked in a gap: the literal's retry",
+                     pairs_apart(11), false, pairs_apart_readings(11)});
+    zones.push_back({"pairs_apart_128", "128 + 128 types the same way: the most work a layout is known to need",
+                     pairs_apart(128), false, pairs_apart_readings(128)});
     return zones;
 }
 

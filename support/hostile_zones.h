@@ -15,9 +15,11 @@
 
 namespace ztime::testing {
 
-// A reading to ask mktime: year, month (1-12), day, hour, minute, flag.
+// A reading to ask mktime: year, month (1-12), day, hour, minute, flag,
+// and its second.
 struct hostile_reading {
     int year, month, mday, hour, minute, is_dst;
+    int second = 0;
 };
 
 struct hostile_zone {
