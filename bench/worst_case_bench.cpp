@@ -21,9 +21,16 @@
 // Rows "worst_case/<zone>/mktime" go through ztime::mktime (TZ set to the
 // file, tzname written as every probe writes it), "worst_case/<zone>/zone"
 // through ztime::zone::to_instant. Each alternates two wanted readings.
+//
+// Then the attack's classes of support/hostile_zones.h, each with its own
+// readings: "worst_case/<class>/zone" through ztime::zone::to_instant of the
+// image, and "worst_case/<class>/mktime" where the whole file fits the bytes
+// a zone file is read to. Each cycles through the class's readings, and its
+// counter "slowest_us" is the slowest of them alone, the best of 20 calls.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hostile_zones.h"
 #include "support/tzif_writer.h"
 #include "ztime/ztime.h"
 
@@ -169,12 +177,105 @@ struct registered_zones {
     }
 };
 
-// Registered before main runs the benchmarks; the directory lives as long
+ztime::tm hostile_record(const ztime::testing::hostile_reading& reading) {
+    ztime::tm record{};
+    record.tm_year = reading.year - 1900;
+    record.tm_mon = reading.month - 1;
+    record.tm_mday = reading.mday;
+    record.tm_hour = reading.hour;
+    record.tm_min = reading.minute;
+    record.tm_sec = reading.second;
+    record.tm_isdst = reading.is_dst;
+    return record;
+}
+
+// The slowest of the readings alone, in microseconds: the best of 20 calls
+// of each.
+template <class Call>
+double slowest_us(const std::vector<ztime::tm>& readings, Call call) {
+    double slowest = 0;
+    for (const ztime::tm& wanted : readings) {
+        double best = 1e300;
+        for (int k = 0; k < 20; ++k) {
+            ztime::tm record = wanted;
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(call(&record));
+            const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+            best = std::min(best, spent.count());
+        }
+        slowest = std::max(slowest, best);
+    }
+    return slowest;
+}
+
+struct hostile_class_zones {
+    ztime::testing::scoped_zone_dir directory;
+    std::vector<ztime::testing::hostile_zone> classes = ztime::testing::hostile_zones();
+    std::vector<ztime::zone> values;
+    std::vector<std::string> settings;  // "TZ=:path", empty where the file does not load
+
+    hostile_class_zones() : values(classes.size()) {
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            std::vector<unsigned char> image = ztime::testing::build_tzif(classes[k].zone);
+            if (classes[k].slim) image = ztime::testing::slim_form(image);
+            if (values[k].load_image(image.data(), image.size()).status != ztime::zone_status::ok) {
+                std::fprintf(stderr, "worst_case: %s does not load\n", classes[k].name.c_str());
+                std::exit(1);
+            }
+            const std::string path = directory.write(classes[k].name, image);
+            // A file cut at the bytes a zone file is read to may still load
+            // from its first block: then it is another zone.
+            ztime::zone from_file;
+            const bool whole = from_file.load_file(path.c_str()).status == ztime::zone_status::ok &&
+                               from_file.transition_count() == values[k].transition_count();
+            settings.push_back(whole ? "TZ=:" + path : "");
+            register_rows(k);
+        }
+    }
+
+    void register_rows(std::size_t k) {
+        const std::string prefix = "worst_case/" + classes[k].name;
+        std::vector<ztime::tm> readings;
+        for (const ztime::testing::hostile_reading& reading : classes[k].readings) {
+            readings.push_back(hostile_record(reading));
+        }
+        if (!settings[k].empty()) {
+            benchmark::RegisterBenchmark((prefix + "/mktime").c_str(), [this, k, readings](benchmark::State& state) {
+                ztime::putenv(settings[k].c_str());
+                state.counters["slowest_us"] =
+                    slowest_us(readings, [](ztime::tm* record) { return ztime::mktime(record); });
+                std::size_t i = 0;
+                for (auto _ : state) {
+                    ztime::tm record = readings[i++ % readings.size()];
+                    benchmark::DoNotOptimize(ztime::mktime(&record));
+                }
+            })->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark((prefix + "/zone").c_str(), [this, k, readings](benchmark::State& state) {
+            const ztime::zone& zone = values[k];
+            state.counters["slowest_us"] =
+                slowest_us(readings, [&zone](ztime::tm* record) { return zone.to_instant(record); });
+            std::size_t i = 0;
+            for (auto _ : state) {
+                ztime::tm record = readings[i++ % readings.size()];
+                benchmark::DoNotOptimize(zone.to_instant(&record));
+            }
+        })->Unit(benchmark::kMicrosecond);
+    }
+};
+
+// Registered before main runs the benchmarks; the directories live as long
 // as the process.
 const registered_zones& zones() {
     static const registered_zones instance;
     return instance;
 }
 const registered_zones& registered = zones();
+
+const hostile_class_zones& hostile_classes() {
+    static const hostile_class_zones instance;
+    return instance;
+}
+const hostile_class_zones& registered_classes = hostile_classes();
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "fixture_zones.h"
 #include "fuzz_input.h"
+#include "hostile_input.h"
+#include "support/hostile_zones.h"
 #include "support/tzif_writer.h"
 
 namespace {
@@ -284,6 +286,39 @@ std::vector<std::pair<std::string, bytes>> parse_seeds() {
     return seeds;
 }
 
+// The attack's classes with their readings, and a few drawn files: the file
+// in the layout of fuzz/hostile_input.h, four readings, eight instants.
+std::vector<std::pair<std::string, bytes>> hostile_zone_seeds() {
+    std::vector<std::pair<std::string, bytes>> seeds;
+    const auto add = [&](const std::string& name, const tzif_description& zone,
+                         const std::vector<ztime::testing::hostile_reading>& readings) {
+        input_writer out;
+        ztime::fuzz::write_hostile_file(zone, &out);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const ztime::testing::hostile_reading r =
+                readings.empty() ? ztime::testing::hostile_reading{2000, 1, 1, 12, 0, -1}
+                                 : readings[k % readings.size()];
+            out.byte(0);  // fields
+            for (int field : {r.second, r.minute, r.hour, r.mday, r.month - 1, r.year - 1900}) {
+                out.int32(field);
+            }
+            out.byte(std::uint8_t(r.is_dst + 1));
+        }
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::size_t at = zone.transitions.empty() ? 0 : k * 97 % zone.transitions.size();
+            out.uint32(zone.transitions.empty() ? 0 : std::uint32_t(zone.transitions[at].time));
+        }
+        seeds.push_back({name, out.bytes});
+    };
+    for (const ztime::testing::hostile_zone& zone : ztime::testing::hostile_zones()) {
+        add(zone.name, zone.zone, zone.readings);
+    }
+    for (std::uint64_t k = 0; k < 8; ++k) {
+        add("drawn_" + std::to_string(k), ztime::testing::random_hostile_zone(0x5eed + k, k % 2 ? 256 : 12), {});
+    }
+    return seeds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,5 +333,6 @@ int main(int argc, char** argv) {
     write_seeds(root + "/mktime", mktime_seeds());
     write_seeds(root + "/asctime", asctime_seeds());
     write_seeds(root + "/parse", parse_seeds());
+    write_seeds(root + "/hostile_zone", hostile_zone_seeds());
     return 0;
 }

@@ -82,8 +82,11 @@ std::vector<hostile_reading> pairs_apart_readings(int half) {
     return readings;
 }
 
-const std::vector<hostile_reading> GAP_READINGS = {
-    {2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}, {2000, 1, 11, 6, 0, 1}, {2000, 1, 12, 6, 0, 1}};
+// A function, not a static object: the bench builds the classes while the
+// program's statics are made.
+std::vector<hostile_reading> gap_readings() {
+    return {{2000, 1, 11, 6, 0, 0}, {2000, 1, 11, 7, 30, 0}, {2000, 1, 11, 6, 0, 1}, {2000, 1, 12, 6, 0, 1}};
+}
 
 }  // namespace
 
@@ -96,14 +99,14 @@ std::vector<hostile_zone> hostile_zones() {
     std::swap(swapped.transitions[100].time, swapped.transitions[101].time);
     zones.push_back({"swapped_256_types",
                      "256 types, two adjacent times swapped, asked in a gap: 2 s a call before",
-                     swapped, false, GAP_READINGS});
+                     swapped, false, gap_readings()});
 
     tzif_description swapped_leaps = swapped;
     swapped_leaps.leaps =
         leaps_of(50, 100000000, 50000000, [](int k) { return std::int32_t(k + 1); });
     zones.push_back({"swapped_256_types_leaps",
                      "the same with 50 leap records correcting 1 to 50 s: 7 s a call before",
-                     swapped_leaps, false, GAP_READINGS});
+                     swapped_leaps, false, gap_readings()});
 
     // Ascending, 256 types and 387 transitions, no leap records.
     tzif_description ascending;
@@ -129,7 +132,7 @@ std::vector<hostile_zone> hostile_zones() {
     thousand.leaps = leaps_of(24, 78796800, 31536000, [](int k) { return std::int32_t(k + 1); });
     zones.push_back({"thousand_apart_leaps",
                      "256 types 1000 s apart, 24 leap records of 1 to 24 s: 90 ms before", thousand,
-                     false, GAP_READINGS});
+                     false, gap_readings()});
 
     // Wide corrections: leap records that move the readings by days, and
     // back, over the years of the transitions.
@@ -137,7 +140,7 @@ std::vector<hostile_zone> hostile_zones() {
     wide.leaps = leaps_of(50, 1000000, 20000000,
                           [](int k) { return std::int32_t((k % 2 ? -1 : 1) * (k + 1) * 86400); });
     zones.push_back({"wide_corrections", "the gap layout with corrections of days either way: 3.6 s before",
-                     wide, false, GAP_READINGS});
+                     wide, false, gap_readings()});
 
     // The daylight hunt's instants: one reading met by 48 runs of daylight
     // types (2000-06-01 12:00 under each), and a standard type met first.
