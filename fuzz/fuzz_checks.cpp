@@ -25,6 +25,15 @@ bool points_into_abbrevs(const char* text, const zone_rules& rules) {
     return text >= rules.abbrevs && text < rules.abbrevs + sizeof rules.abbrevs;
 }
 
+bool points_into_kept_names(const char* text) {
+    return text >= kept_names && text < kept_names + KEPT_NAMES_SIZE;
+}
+
+// The kept text of a type's abbreviation.
+const char* kept_abbrev(const zone_rules& rules, const local_time_type& type) {
+    return kept_name(local_names, rules, rules.abbrevs + type.abbrev_index);
+}
+
 std::int64_t floor_divide(std::int64_t numerator, std::int64_t denominator) {
     std::int64_t quotient = numerator / denominator;
     return numerator % denominator < 0 ? quotient - 1 : quotient;
@@ -85,14 +94,10 @@ void check_published_zone() {
     // tzname names the kept copy of an abbreviation of the zone (or, past
     // the pool's end, its placeholder text), never the rule set's own text.
     for (char* entry : tzname) {
-        const bool kept = entry >= kept_names && entry < kept_names + KEPT_NAMES_SIZE;
-        FUZZ_CHECK(entry == placeholder_abbrev || kept);
-        if (!kept || std::strcmp(entry, "   ") == 0) continue;
-        bool named = false;
-        for (int t = 0; t < rules.type_count && !named; ++t) {
-            named = std::strcmp(entry, rules.abbrevs + rules.types[t].abbrev_index) == 0;
-        }
-        FUZZ_CHECK(named);
+        FUZZ_CHECK(entry == placeholder_abbrev || points_into_kept_names(entry));
+        bool a_type_s = entry == placeholder_abbrev || entry == kept_names + KEPT_PAST_END;
+        for (int t = 0; t < rules.type_count; ++t) a_type_s |= kept_abbrev(rules, rules.types[t]) == entry;
+        FUZZ_CHECK(a_type_s);
     }
     FUZZ_CHECK(std::strcmp(placeholder_abbrev, "   ") == 0);
     for (int t = 0; t < rules.type_count; ++t) {
@@ -124,22 +129,20 @@ void check_reading(const tm& reading, const zone_rules& rules) {
     // 1970-01-01 was a Thursday.
     FUZZ_CHECK(reading.tm_wday == days + 4 - 7 * floor_divide(days + 4, 7));
     FUZZ_CHECK(reading.tm_isdst == 0 || reading.tm_isdst == 1);
-    // The name lies in the rule set, or (a reading of the POSIX face) is the
-    // kept copy of one of its names, or past the pool's end its placeholder.
-    const char* name = reading.tm_zone_name;
-    const bool kept = name >= kept_names && name < kept_names + KEPT_NAMES_SIZE;
-    FUZZ_CHECK(kept || points_into_abbrevs(name, rules));
-    const bool past_pool = kept && std::strcmp(name, "   ") == 0;
+    FUZZ_CHECK(points_into_kept_names(reading.tm_zone_name));
     bool offset_of_a_type = false;
     for (int t = 0; t < rules.type_count; ++t) {
         const local_time_type& type = rules.types[t];
-        const char* abbrev = rules.abbrevs + type.abbrev_index;
-        const bool same_name = kept ? past_pool || std::strcmp(abbrev, name) == 0 : abbrev == name;
-        if (type.utc_offset == reading.tm_utc_offset && type.is_dst == reading.tm_isdst && same_name) {
+        if (type.utc_offset == reading.tm_utc_offset && type.is_dst == reading.tm_isdst &&
+            kept_abbrev(rules, type) == reading.tm_zone_name) {
             offset_of_a_type = true;
         }
     }
     FUZZ_CHECK(offset_of_a_type);
+}
+
+const char* as_published(const char* name) {
+    return names_inside(local_rules, name) ? kept_name(local_names, local_rules, name) : name;
 }
 
 std::int64_t days_from_civil(std::int64_t year, int month, int day) {

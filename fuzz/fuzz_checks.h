@@ -22,14 +22,20 @@ void check_rules(const zone_rules& rules, bool times_ascend, const char* context
 bool same_rule_set(const zone_rules& first, const zone_rules& second);
 
 // After a selection: local_rules holds, tzname points at the placeholder
-// or into its abbreviations, and publication has cleaned them (allowed
-// characters only, at most 16 unless part of the one exempt text).
+// or at the kept text of one of its abbreviations (posix/kept_names.h), and
+// publication has cleaned them (allowed characters only, at most 16 unless
+// part of the one exempt text).
 void check_published_zone();
 
-// A reading of an instant under rules: every field in range, the weekday
-// and day of the year those of the date, the zone name and offset those
-// of one of its types.
+// A reading of an instant by the POSIX face under local_rules: every field
+// in range, the weekday and day of the year those of the date, the offset
+// that of one of its types and the zone name that type's kept text.
 void check_reading(const tm& reading, const zone_rules& rules);
+
+// A name as the POSIX face hands it out: the kept text of an abbreviation
+// inside local_rules, any other name as it is (the literal search writes
+// names inside the rule set, the face their kept texts).
+const char* as_published(const char* name);
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1-12), and back.
 std::int64_t days_from_civil(std::int64_t year, int month, int day);

@@ -178,11 +178,11 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     tm record = request;
     time_t found = mktime(&record);
     FUZZ_CHECK(found == literal);
+    // The face hands out the kept texts of the names the literal points to.
+    literal_record.tm_zone_name = as_published(literal_record.tm_zone_name);
     FUZZ_CHECK(same_reading(record, literal_record));
-    // The same names, tzname holding the kept copies of what the literal
-    // search names inside the rule set.
-    FUZZ_CHECK(std::strcmp(tzname[0], literal_names[0]) == 0 &&
-               std::strcmp(tzname[1], literal_names[1]) == 0);
+    FUZZ_CHECK(tzname[0] == as_published(literal_names[0]) &&
+               tzname[1] == as_published(literal_names[1]));
     tm clamped = request;
     if (clamped.tm_isdst > 1) clamped.tm_isdst = 1;
     if (found != MKTIME_FAILURE) {
