@@ -76,9 +76,13 @@
 //
 // The most work a call needed over the hostile zones of support/ and
 // thousands of drawn hostile files is about 160,000 units (256 types,
-// 1000 transitions in any order, leap records of hours); 128 types of each
-// flag over 1200 transitions, each type's run apart from the others, asked
-// in a gap, is the one layout built so far that reaches the budget.
+// 1000 transitions in any order, leap records of hours). The layout built
+// to need the most, 128 types of each flag over 1200 transitions, each
+// daylight run one second between standard runs, asked in a gap
+// (pairs_apart_128), needs 167,000, and asked a few seconds into the gaps
+// next to the daylight seconds up to 199,000 (0.55 ms): the budget is set
+// just above what the worst layout known needs, and the call's time at it
+// is still under the millisecond.
 #include <climits>
 #include <cstdint>
 #include <cstring>

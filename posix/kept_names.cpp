@@ -5,8 +5,10 @@
 
 namespace ztime {
 
-// The empty abbreviation, then the text past the pool's end.
-char kept_names[KEPT_NAMES_SIZE] = "\0   ";
+// Zero, so that it costs no bytes of the program's data: the empty
+// abbreviation is there from the start, the text past the end is written
+// with the first names kept.
+char kept_names[KEPT_NAMES_SIZE];
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr std::uint32_t KEPT_SLOTS = 1024;
 constexpr int KEPT_ENTRIES_MAX = int(KEPT_SLOTS) * 3 / 4;
 std::uint16_t kept_slots[KEPT_SLOTS];
 int kept_entry_count = 0;
-std::size_t kept_length = 5;  // the two entries the pool begins with
+std::size_t kept_length = 0;  // 5 once the two entries it begins with are in
 
 std::uint32_t hash_of(const char* text, std::size_t length) {
     std::uint32_t hash = 2166136261u;  // FNV-1a
@@ -45,6 +47,10 @@ std::uint32_t hash_of(const char* text, std::size_t length) {
 // while there is room, else the text past the end.
 std::uint16_t keep(const char* text, std::size_t length) {
     if (length == 0) return KEPT_EMPTY;
+    if (kept_length == 0) {
+        std::memcpy(kept_names + KEPT_PAST_END, "   ", 4);
+        kept_length = 5;
+    }
     std::uint32_t slot = hash_of(text, length) & (KEPT_SLOTS - 1);
     for (; kept_slots[slot] != 0; slot = (slot + 1) & (KEPT_SLOTS - 1)) {
         const char* entry = kept_names + kept_slots[slot];

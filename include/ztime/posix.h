@@ -122,6 +122,15 @@ ZTIME_API tm* gmtime_r(const time_t* instant, tm* result);
 // 4294967295 with errno EINVAL, after the zone is selected.
 // Thread-safe, with no lock while TZ is unchanged: the search's own
 // readings go to tzname once it is done, the last of each kind.
+// Bounded on every zone the reader takes: a call counts its work and gives
+// up past a budget (under a millisecond), failing as when no instant has
+// the reading; no zone of tzdata comes near it, nor has any hostile file
+// built so far (times out of order, hundreds of types, leap records of
+// hours) passed it. On such files a retry between types may give up
+// sooner, on its own budget, where leap records move readings by more
+// than the offsets do, and tzname after a retry may keep its entry from
+// before the retry where the literal search would have named one of the
+// retry's types.
 ZTIME_API time_t mktime(tm* record);
 
 // "Thu Jan  1 00:00:00 1970\n" for *record. A weekday or month outside the

@@ -217,6 +217,7 @@ public:
     // As mktime under this zone, with the same answers: the instant whose
     // local reading is *record, the record rewritten on success;
     // 4294967295 when there is none, and with errno EINVAL for null.
+    // Bounded as mktime is (<ztime/posix.h>), on every zone a load takes.
     time_t to_instant(tm* record) const;
 
     // The same as a value (nothing can fail for an instant of the range).
