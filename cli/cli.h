@@ -42,6 +42,10 @@ struct invocation {
     const char* subcommand = nullptr;
     std::vector<const char*> arguments;  // positional, after the subcommand
     bool utc = false;
+    bool json = false;                       // --json: one JSON array on standard output
+    bool has_choice = false;                 // mktime --choice
+    civil_choice choice = civil_choice::compatible;
+    bool now_when_none = false;              // the date form: no instant is now, never stdin
     bool has_from = false;
     bool has_to = false;
     int from_year = 0;
@@ -58,6 +62,9 @@ struct invocation {
     bool reads_standard_input = false;      // no instant argument: the lines of stdin
     // Zones given as arguments (and --tz's with them), one block each.
     std::vector<const char*> zones;
+    // With several zones and standard input: the zones as values, one
+    // column each (for_each_zone fills them).
+    const std::vector<zone>* column_zones = nullptr;
     // The first zone selection's steps, for the subcommands that select
     // before they run (see check_fallback).
     std::vector<selection_step> selection;
@@ -74,8 +81,8 @@ int report_failure(const char* subcommand, const char* format, ...)
 // next zone selection sees it.
 int set_variable(const char* subcommand, const char* name, const char* value);
 
-// Decimal digits only, 0 to 4294967295, or "now": the host clock, when it
-// lies in that range.
+// Decimal digits only, 0 to 4294967295, the same after '@' (as date -d
+// takes it), or "now": the host clock, when it lies in that range.
 bool parse_instant(const char* text, time_t* instant);
 bool parse_instant(std::string_view text, time_t* instant);
 
@@ -194,12 +201,28 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones);
 // give one block each, headed by the zone's name, a blank line between.
 int for_each_zone(const invocation& call, int (*run)(const invocation& call));
 
+// True when value is a zone this invocation can read (see
+// split_zone_arguments).
+bool is_zone_argument(const invocation& call, const char* value);
+
+// The zone in force, as the output names it: the TZ value (or the zone
+// argument, which for_each_zone sets as TZ), "UTC" for the empty TZ or
+// --utc, else the default zone's name (local_zone_name), else "localtime".
+std::string zone_label(const invocation& call);
+
+// The instants whose transitions --from and --to list, UTC years
+// inclusive: from *lower up to, not including, *upper (zone.cpp).
+void listed_range(const invocation& call, std::int64_t* lower, std::int64_t* upper);
+
 int run_zones(const invocation& call);
 // zones --posix (zones_posix.cpp).
 int run_zones_posix(const invocation& call);
 int run_convert(const invocation& call);
 int run_mktime(const invocation& call);
 int run_format(const invocation& call);
+// ztime with no subcommand (format.cpp): call.arguments[0] is the format.
+int run_date(const invocation& call);
+int run_transitions(const invocation& call);
 int run_zone(const invocation& call);
 int run_explain(const invocation& call);
 

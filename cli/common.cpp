@@ -155,6 +155,15 @@ void print_reading(time_t instant, const tm& reading) {
     std::fwrite(line, 1, reading_line(instant, reading, line), stdout);
 }
 
+std::string zone_label(const invocation& call) {
+    if (call.utc) return "UTC";
+    const char* value = ztime::getenv("TZ");
+    if (value != nullptr) return *value == '\0' ? "UTC" : value;
+    char name[ZONE_NAME_SIZE];
+    const std::size_t length = ztime::local_zone_name(name, sizeof name);
+    return length > 0 && length < sizeof name ? name : "localtime";
+}
+
 const tm* reading_of(const invocation& call, time_t instant) {
     return call.utc ? ztime::gmtime(&instant) : ztime::localtime(&instant);
 }

@@ -1,4 +1,5 @@
-// ztime format [--utc] FORMAT [INSTANT...]: strftime of each reading.
+// ztime format [--utc] [+]FORMAT [ZONE...] [INSTANT...]: strftime of each
+// reading; and ztime [+FORMAT] [INSTANT...] alone, as date.
 #include <cstdio>
 #include <cstring>
 
@@ -23,15 +24,24 @@ constexpr char UNSET = '\x01';
 // %:z as the zone values write it (+01:00), which the batch path gives too.
 time_t local_instant(const void*, tm* record) { return ztime::mktime(record); }
 
-std::size_t tool_strftime(char* buffer, std::size_t size, const char* format, const tm* record) {
+// Under column, a zone value of several over standard input, its own
+// format (%s under that zone, %:z as here); else the POSIX face's.
+std::size_t tool_strftime(const zone* column, char* buffer, std::size_t size, const char* format,
+                          const tm* record) {
+    if (column != nullptr) return column->format(buffer, size, format, record);
     char scratch[NUMBER_SCRATCH_SIZE];
     format_output out{buffer, size, scratch, local_instant, nullptr};
     out.colon_offsets = true;
     return format_time(out, buffer, size, format, record);
 }
 
-int format_one(const invocation& call, time_t instant) {
-    const tm* reading = reading_of(call, instant);
+// The text of instant's reading (under column, when given) in text, or a
+// complaint.
+int format_text(const invocation& call, const zone* column, time_t instant, const char** result,
+                std::size_t* result_length) {
+    tm column_reading{};
+    const tm* reading =
+        column != nullptr ? column->to_local(instant, &column_reading) : reading_of(call, instant);
     if (reading == nullptr) {
         return report_failure(call.subcommand, "%lu: no reading",
                               static_cast<unsigned long>(instant));
@@ -39,13 +49,13 @@ int format_one(const invocation& call, time_t instant) {
     const char* format = call.arguments[0];
     static char text[FORMAT_ROOM];
     text[0] = UNSET;
-    std::size_t length = tool_strftime(text, sizeof text, format, reading);
+    std::size_t length = tool_strftime(column, text, sizeof text, format, reading);
     if (length == 0 && text[0] != '\0') {
         static char wide[WIDE_ROOM];
         wide[0] = UNSET;
         // A result too long for this buffer too fills all of it.
         wide[WIDE_ROOM - 1] = UNSET;
-        std::size_t wide_length = tool_strftime(wide, sizeof wide, format, reading);
+        std::size_t wide_length = tool_strftime(column, wide, sizeof wide, format, reading);
         if (wide_length > 0) {
             return report_failure(call.subcommand,
                                   "%lu: the result has %zu characters; at most %zu fit",
@@ -66,9 +76,39 @@ int format_one(const invocation& call, time_t instant) {
                                   static_cast<unsigned long>(instant));
         }
     }
+    *result = text;
+    *result_length = length;
+    return STATUS_OK;
+}
+
+int format_one(const invocation& call, time_t instant) {
+    const char* text = nullptr;
+    std::size_t length = 0;
+    int status = format_text(call, nullptr, instant, &text, &length);
+    if (status != STATUS_OK) return status;
     std::fwrite(text, 1, length, stdout);
     std::putchar('\n');
     return STATUS_OK;
+}
+
+// Several zones over standard input: the texts of each zone, tab-separated,
+// on one line; a text that cannot be made is said on standard error and
+// leaves its column empty.
+int format_columns(const invocation& call, time_t instant) {
+    const std::vector<zone>& columns = *call.column_zones;
+    std::string line;
+    int status = STATUS_OK;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) line += '\t';
+        const char* text = nullptr;
+        std::size_t length = 0;
+        const int one = format_text(call, &columns[i], instant, &text, &length);
+        status = worse(status, one);
+        if (one == STATUS_OK) line.append(text, length);
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return status;
 }
 
 // Many lines of standard input: the texts in one batch call. The slots
@@ -115,7 +155,18 @@ int format_batch(const invocation& call, const time_t* instants, std::size_t cou
 
 int run_format(const invocation& call) {
     if (call.arguments.empty()) return complain(call.subcommand, "missing FORMAT");
+    if (call.column_zones != nullptr) return for_each_instant(call, 1, format_columns);
     return for_each_instant(call, 1, format_one, format_batch);
+}
+
+int run_date(const invocation& call) {
+    if (call.arguments.size() > 1) return for_each_instant(call, 1, format_one);
+    // date prints now, and never waits for standard input.
+    time_t now;
+    if (!parse_instant("now", &now)) {
+        return report_failure(call.subcommand, "the host clock lies outside 1970..2106");
+    }
+    return format_one(call, now);
 }
 
 }  // namespace ztime::cli

@@ -118,6 +118,11 @@ bool instant_of(const invocation& call, std::string_view text, time_t* instant) 
 }  // namespace
 
 bool parse_instant(std::string_view text, time_t* instant) {
+    // @N, as date -d reads it; "@now" is no instant.
+    if (!text.empty() && text[0] == '@') {
+        text.remove_prefix(1);
+        if (text.empty() || !is_digit(text[0])) return false;
+    }
     if (text.empty()) return false;
     std::uint64_t value = 0;
     for (char c : text) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "cli/help.h"
+#include "cli/json.h"
 #include "parse/scan.h"
 #include "reader/zone_directory.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
@@ -18,166 +20,40 @@ namespace ztime::cli {
 
 namespace {
 
-constexpr char GENERAL_HELP[] =
-    "usage: ztime SUBCOMMAND [OPTIONS] [ARGUMENTS]\n"
-    "\n"
-    "  convert [--utc] [ZONE...] [INSTANT...]\n"
-    "                                        the reading of each instant\n"
-    "  mktime YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
-    "  mktime YYYY-MM-DDTHH:MM:SS [ISDST]    the instant of a local reading\n"
-    "  format [--utc] FORMAT [ZONE...] [INSTANT...]\n"
-    "                                        strftime of each reading\n"
-    "  zone [--from YEAR] [--to YEAR] [ZONE...]\n"
-    "                                        the selected zone and its transitions\n"
-    "  zones                                 the zone names that can be given\n"
-    "  zones --posix [--format tsv|json|c] [--since YEAR]\n"
-    "                                        each zone's TZ string and the year it\n"
-    "                                        gives the zone's readings from\n"
-    "  explain [VALUE]                       the road zone selection takes\n"
-    "  help [SUBCOMMAND]                     this text, or the subcommand's\n"
-    "\n"
-    "Every subcommand takes:\n"
-    "  --tz VALUE      set TZ before the zone is selected; --tz '' selects UTC.\n"
-    "                  Without it the inherited TZ applies, or the default zone\n"
-    "                  ($ZTDIR/etc/localtime, else /etc/localtime) when TZ is unset.\n"
-    "                  TZ is read the POSIX way: UTC+3 and +03:00 count hours west.\n"
-    "  --offset VALUE  a fixed offset read the ISO 8601 way, east positive, as the\n"
-    "                  zone instead of --tz: +08:00, -0330, Z, UTC+3 (3 hours east).\n"
-    "  --zonedir DIR   set TZDIR, the directory of relative zone names. Without it,\n"
-    "                  TZDIR and ZTDIR, the tool uses /usr/share/zoneinfo when it\n"
-    "                  exists, else ./ (the library's own rule).\n"
-    "  --tzdb SOURCE   where relative zone names come from: 'files' (the zone\n"
-    "                  directory, the default) or 'embedded' (the table compiled\n"
-    "                  into this tool; with --zonedir, after that directory).\n"
-    "  --strict        (convert, format, mktime, zone) when TZ is set but selects\n"
-    "                  no zone and UTC is used, fail with exit status 3 instead of\n"
-    "                  warning on standard error.\n"
-    "  --help          this text, or the subcommand's.\n"
-    "  --version       the release: \"ztime " ZTIME_VERSION_STRING "\".\n"
-    "\n"
-    "Instants are decimal, 0 to 4294967295 (1970-01-01 00:00:00 to 2106-02-07\n"
-    "06:28:15 UTC), now (the host clock), or ISO 8601 and RFC 3339 times\n"
-    "(2024-10-27T02:30:00+01:00; without an offset a local time, a repeated one\n"
-    "taken at its earlier instant); with none given they are read one a\n"
-    "line from standard input, blank lines skipped, or, when standard input is a\n"
-    "terminal, convert and format take now. A line of more than 1024 bytes, or\n"
-    "with a NUL byte, is refused.\n"
-    "A ZONE argument is a zone name (Europe/Paris), a path or a TZ string, as\n"
-    "--tz takes it; several give one block each, headed by the zone's name, in\n"
-    "the order given (after --tz's). A name that is no zone gets suggestions\n"
-    "from 'ztime zones'.\n"
-    "Exit status: 0; 1 when mktime or a format finds no answer; 2 for bad input\n"
-    "(the good lines are still printed); 3 with --strict when TZ falls back to UTC.\n";
-
-constexpr char CONVERT_HELP[] =
-    "usage: ztime convert [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [ZONE...] [INSTANT...]\n"
-    "\n"
-    "One line per instant, seven tab-separated columns:\n"
-    "  instant  reading (%Y-%m-%d %H:%M:%S)  abbreviation  tm_utc_offset  tm_isdst\n"
-    "  tm_wday  tm_yday\n"
-    "e.g. 1362898800<TAB>2013-03-10 03:00:00<TAB>EDT<TAB>-14400<TAB>1<TAB>0<TAB>68\n"
-    "The reading is localtime's; with --utc, gmtime's. This format is stable.\n"
-    "Without INSTANT arguments, instants are read one a line from standard input,\n"
-    "or now is converted when standard input is a terminal. With several ZONE\n"
-    "arguments, each zone's lines follow a line with its name.\n";
-
-constexpr char MKTIME_HELP[] =
-    "usage: ztime mktime [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
-    "       ztime mktime [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] YYYY-MM-DDTHH:MM[:SS] [ISDST]\n"
-    "\n"
-    "YEAR is the full year, MONTH counts from 1; every field is an int and may lie\n"
-    "out of range or be negative (MONTH 13 is January of the next year, DAY 0 the\n"
-    "last day of the month before). ISDST is -1 (either, the default), 0 or 1.\n"
-    "The ISO 8601 form (2024-03-31T02:30:00, a space for the T, the seconds or\n"
-    "the time left out) gives the same fields.\n"
-    "Prints the instant and the normalised reading in the convert columns, or FAIL\n"
-    "with exit status 1 when no instant has the reading.\n";
-
-constexpr char FORMAT_HELP[] =
-    "usage: ztime format [--utc] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] FORMAT [ZONE...] [INSTANT...]\n"
-    "\n"
-    "strftime of each instant's local reading (gmtime's with --utc) under FORMAT,\n"
-    "one line each. A result of more than 1023 characters, or one that strftime\n"
-    "cannot make, is reported on standard error with exit status 1. %:z is the\n"
-    "offset with a colon (+01:00), so %Y-%m-%dT%H:%M:%S%:z is RFC 3339.\n"
-    "Without INSTANT arguments, instants are read one a line from standard input,\n"
-    "or now is formatted when standard input is a terminal. With several ZONE\n"
-    "arguments, each zone's lines follow a line with its name.\n";
-
-constexpr char ZONE_HELP[] =
-    "usage: ztime zone [--from YEAR] [--to YEAR] [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [ZONE...]\n"
-    "\n"
-    "The zone that TZ selects: where it came from, its types, abbreviations and\n"
-    "leap records, and its transitions, each as the last second before it and\n"
-    "its own instant, in UTC and in local time. --from and --to keep the\n"
-    "transitions whose UTC year lies between them (--from no later than --to).\n"
-    "With ZONE arguments, each zone instead of TZ's; several give one block each,\n"
-    "headed by the zone's name.\n";
-
-constexpr char ZONES_HELP[] =
-    "usage: ztime zones [--zonedir DIR] [--tzdb SOURCE]\n"
-    "       ztime zones --posix [--format tsv|json|c] [--since YEAR] [--zonedir DIR]\n"
-    "\n"
-    "The zone names that can be given, one a line in byte order: the files of the\n"
-    "zone directory that are zone files (the posix/ and right/ trees, posixrules\n"
-    "and localtime left out), or with --tzdb embedded the names of the embedded\n"
-    "table (and the directory's too when --zonedir is given).\n"
-    "\n"
-    "With --posix, for each zone file of the zone directory: its TZ string (the\n"
-    "file's footer) and the first year from which that string alone gives the\n"
-    "zone's readings through 2106, found by comparing the zone as its file loads\n"
-    "with the string as a TZ string at every transition of either and every hour\n"
-    "around them; \"never\" when no year does, or the file has no string. --since\n"
-    "YEAR (1970-2106, default the current year, UTC) is the year from which a device\n"
-    "needs right readings: a zone whose string is exact only later is marked wrong.\n"
-    "  --format tsv   (the default) one line a zone, four tab-separated columns:\n"
-    "                 name, TZ string, first exact year or never, exact or wrong\n"
-    "  --format json  {\"since\": YEAR, \"zones\": [{\"name\", \"tz\" (null without\n"
-    "                 one), \"exact_since\" (null for never), \"mark\"}, ...]}\n"
-    "  --format c     a C table of name and TZ string of the zones exact from YEAR,\n"
-    "                 to paste into firmware that sets TZ; the others are listed in\n"
-    "                 its comment.\n";
-
-constexpr char HELP_HELP[] =
-    "usage: ztime help [SUBCOMMAND]\n"
-    "\n"
-    "The general help, or the subcommand's (as ztime SUBCOMMAND --help).\n";
-
-constexpr char EXPLAIN_HELP[] =
-    "usage: ztime explain [--tz VALUE] [--zonedir DIR] [--tzdb SOURCE] [VALUE]\n"
-    "\n"
-    "The road zone selection takes for VALUE (else the TZ in force, else the\n"
-    "default zone): each zone file tried and what came of it, each TZ-string\n"
-    "parse and where it stopped, the fall-back to UTC; the last line names the\n"
-    "result. Steps inside another step (a footer, the \"posixrules\" defaults)\n"
-    "are indented under it. The second line names the zone directory and why it\n"
-    "is the one.\n";
-
 int run_help(const invocation& call);
 
 // Where a subcommand's zone arguments may begin.
 constexpr int NO_ZONES = -1;
 
 struct subcommand {
-    const char* name;
+    const char* name;  // null for the date form
     int (*run)(const invocation& call);
     const char* help;
     bool takes_utc;
     bool takes_range;
     bool checks_fallback;  // selects the zone first and warns on a fall-back to UTC
+    bool takes_json;
     int zones_from;        // the first argument that may be a zone, or NO_ZONES
     bool only_zones;       // every argument from there is a zone
 };
 
 constexpr subcommand SUBCOMMANDS[] = {
-    {"convert", run_convert, CONVERT_HELP, true, false, true, 0, false},
-    {"mktime", run_mktime, MKTIME_HELP, false, false, true, NO_ZONES, false},
-    {"format", run_format, FORMAT_HELP, true, false, true, 1, false},
-    {"zone", run_zone, ZONE_HELP, false, true, true, 0, true},
-    {"zones", run_zones, ZONES_HELP, false, false, false, NO_ZONES, false},
-    {"explain", run_explain, EXPLAIN_HELP, false, false, false, NO_ZONES, false},
-    {"help", run_help, HELP_HELP, false, false, false, NO_ZONES, false},
+    {"convert", run_convert, CONVERT_HELP, true, false, true, true, 0, false},
+    {"mktime", run_mktime, MKTIME_HELP, false, false, true, true, 0, false},
+    {"format", run_format, FORMAT_HELP, true, false, true, false, 1, false},
+    {"zone", run_zone, ZONE_HELP, false, true, true, true, 0, true},
+    {"transitions", run_transitions, TRANSITIONS_HELP, false, true, true, true, 0, true},
+    {"zones", run_zones, ZONES_HELP, false, false, false, true, NO_ZONES, false},
+    {"explain", run_explain, EXPLAIN_HELP, false, false, false, false, NO_ZONES, false},
+    {"help", run_help, HELP_HELP, false, false, false, false, NO_ZONES, false},
 };
+
+// ztime with no subcommand, as date: FORMAT first once main has put it there.
+constexpr subcommand DATE_FORM = {nullptr, run_date, GENERAL_HELP, true, false, true,
+                                  false,   1,        false};
+
+// date's layout in the C locale: "Tue Jan  5 05:08:48 UTC 2027".
+constexpr char DATE_FORMAT[] = "%a %b %e %H:%M:%S %Z %Y";
 
 int run_help(const invocation& call) {
     if (call.arguments.size() > 1) {
@@ -221,7 +97,35 @@ struct command_line {
     bool help = false;
     bool version = false;
     bool has_posix_format = false;  // --format given
+    // The date form's first argument when it is no subcommand and does not
+    // look like an instant or a format: a zone, or a subcommand mistyped.
+    const char* first_word = nullptr;
 };
+
+// What the date form takes first without asking: a format, an instant.
+bool looks_like_date_argument(const char* argument) {
+    time_t instant;
+    return argument[0] == '+' || argument[0] == '@' || parse_instant(argument, &instant) ||
+           looks_like_iso_time(argument);
+}
+
+// FORMAT as date takes it, without its '+', first: for format the first
+// argument; for the date form (fallback given) the first that begins with
+// '+', wherever it lies, else fallback.
+void place_format(std::vector<const char*>* arguments, const char* fallback) {
+    if (fallback == nullptr) {
+        if (!arguments->empty() && (*arguments)[0][0] == '+') ++(*arguments)[0];
+        return;
+    }
+    for (std::size_t i = 0; i < arguments->size(); ++i) {
+        const char* argument = (*arguments)[i];
+        if (argument[0] != '+') continue;
+        arguments->erase(arguments->begin() + std::ptrdiff_t(i));
+        arguments->insert(arguments->begin(), argument + 1);
+        return;
+    }
+    arguments->insert(arguments->begin(), fallback);
+}
 
 // Reads argv into line; returns STATUS_OK or the status of a complaint.
 int read_command_line(int argc, char** argv, command_line* line) {
@@ -236,8 +140,11 @@ int read_command_line(int argc, char** argv, command_line* line) {
             }
             line->chosen = find_subcommand(argument);
             if (line->chosen == nullptr) {
-                return complain(nullptr, "unknown subcommand '%s' (try 'ztime --help')",
-                                escaped(argument).c_str());
+                // ztime +%F, ztime @0, ztime Asia/Tokyo: the date form.
+                line->chosen = &DATE_FORM;
+                if (!looks_like_date_argument(argument)) line->first_word = argument;
+                line->call.arguments.push_back(argument);
+                continue;
             }
             line->call.subcommand = line->chosen->name;
             continue;
@@ -254,12 +161,16 @@ int read_command_line(int argc, char** argv, command_line* line) {
             line->version = true;
             continue;
         }
-        if (std::strcmp(argument, "--utc") == 0) {
+        if (std::strcmp(argument, "--utc") == 0 || std::strcmp(argument, "-u") == 0) {
             line->call.utc = true;
             continue;
         }
         if (std::strcmp(argument, "--strict") == 0) {
             line->call.strict = true;
+            continue;
+        }
+        if (std::strcmp(argument, "--json") == 0) {
+            line->call.json = true;
             continue;
         }
         if (std::strcmp(argument, "--posix") == 0) {
@@ -275,7 +186,8 @@ int read_command_line(int argc, char** argv, command_line* line) {
             name.resize(equals);
         }
         if (name != "--tz" && name != "--offset" && name != "--zonedir" && name != "--tzdb" &&
-            name != "--from" && name != "--to" && name != "--format" && name != "--since") {
+            name != "--from" && name != "--to" && name != "--format" && name != "--since" &&
+            name != "--choice") {
             return complain(subcommand_name, "unknown option '%s'", escaped(argument).c_str());
         }
         if (value == nullptr) {
@@ -323,6 +235,26 @@ int read_command_line(int argc, char** argv, command_line* line) {
                                 escaped(value).c_str());
             }
             line->has_posix_format = true;
+        } else if (name == "--choice") {
+            const struct {
+                const char* name;
+                civil_choice choice;
+            } choices[] = {{"compatible", civil_choice::compatible},
+                           {"earlier", civil_choice::earlier},
+                           {"later", civil_choice::later},
+                           {"reject", civil_choice::reject}};
+            line->call.has_choice = false;
+            for (const auto& choice : choices) {
+                if (std::strcmp(value, choice.name) == 0) {
+                    line->call.choice = choice.choice;
+                    line->call.has_choice = true;
+                }
+            }
+            if (!line->call.has_choice) {
+                return complain(subcommand_name,
+                                "--choice '%s': 'compatible', 'earlier', 'later' or 'reject'",
+                                escaped(value).c_str());
+            }
         } else if (name == "--since") {
             int* year = &line->call.since_year;
             if (!parse_int(value, year) || *year < 1970 || *year > 2106) {
@@ -356,6 +288,15 @@ int check_options(const command_line& line) {
     if (line.call.has_from && line.call.has_to && line.call.from_year > line.call.to_year) {
         return complain(chosen.name, "--from %d lies after --to %d: no year is in between",
                         line.call.from_year, line.call.to_year);
+    }
+    if (line.call.json && !chosen.takes_json) {
+        return complain(chosen.name, "option --json does not apply here");
+    }
+    if (line.call.json && line.call.posix) {
+        return complain(chosen.name, "--posix writes JSON with --format json, not --json");
+    }
+    if (line.call.has_choice && chosen.run != run_mktime) {
+        return complain(chosen.name, "option --choice does not apply here");
     }
     if (line.call.strict && !chosen.checks_fallback) {
         return complain(chosen.name, "option --strict does not apply here");
@@ -427,9 +368,8 @@ int run(int argc, char** argv) {
         std::fputs(line.chosen != nullptr ? line.chosen->help : GENERAL_HELP, stdout);
         return STATUS_OK;
     }
-    if (line.chosen == nullptr) {
-        return complain(nullptr, "missing subcommand (try 'ztime --help')");
-    }
+    // ztime alone, or with options only: now, as date prints it.
+    if (line.chosen == nullptr) line.chosen = &DATE_FORM;
     status = check_options(line);
     if (status != STATUS_OK) return status;
     if (line.offset_value != nullptr) {
@@ -459,6 +399,21 @@ int run(int argc, char** argv) {
         status = set_variable(line.chosen->name, "TZ", line.tz_value);
         if (status != STATUS_OK) return status;
     }
+    // A first word that names no zone was meant as a subcommand.
+    if (line.first_word != nullptr && !is_zone_argument(line.call, line.first_word)) {
+        std::string hint = did_you_mean(suggestions_for(line.call, line.first_word));
+        if (!hint.empty()) {
+            return complain(nullptr, "'%s' is neither a subcommand, an instant nor a zone; %s",
+                            escaped(line.first_word).c_str(), hint.c_str());
+        }
+        return complain(nullptr, "unknown subcommand '%s' (try 'ztime --help')",
+                        escaped(line.first_word).c_str());
+    }
+    if (line.chosen->run == run_format || line.chosen->run == run_date) {
+        place_format(&line.call.arguments, line.chosen->run == run_date ? DATE_FORMAT : nullptr);
+    }
+    // The date form never reads standard input: no instant is now.
+    line.call.now_when_none = line.chosen->run == run_date;
     // explain's VALUE, else the TZ in force, then each zone argument.
     const bool explains = line.chosen->run == run_explain;
     if (explains && !line.call.arguments.empty()) {
@@ -483,7 +438,10 @@ int run(int argc, char** argv) {
             if (line.chosen->run == run_format && line.call.arguments.empty()) {
                 return complain(line.chosen->name, "missing FORMAT");
             }
-            return for_each_zone(line.call, line.chosen->run);
+            if (line.call.json) json_open();
+            status = for_each_zone(line.call, line.chosen->run);
+            if (line.call.json) json_close();
+            return status;
         }
     }
     // A UTC reading is the same whatever TZ selects.
@@ -492,7 +450,10 @@ int run(int argc, char** argv) {
         status = check_fallback(line.call, line.call.selection);
         if (status != STATUS_OK) return status;
     }
-    return line.chosen->run(line.call);
+    if (line.call.json) json_open();
+    status = line.chosen->run(line.call);
+    if (line.call.json) json_close();
+    return status;
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// ztime zone [--from YEAR] [--to YEAR]: the rule set that zone selection
-// built, and each transition seen from both sides.
+// ztime zone [--from YEAR] [--to YEAR] [--json]: the rule set that zone
+// selection built, and each transition seen from both sides.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/json.h"
 #include "cli/selection.h"
 #include "posix/posix_state.h"
 #include "zone/calendar.h"
@@ -27,20 +28,6 @@ std::int64_t year_start(int year) {
     return days * SECONDS_PER_DAY;
 }
 
-// "+01:00", "-04:56:02"
-std::string offset_text(int offset) {
-    long magnitude = std::labs(long(offset));
-    char text[32];
-    if (magnitude % 60 == 0) {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
-                      magnitude / 60 % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", offset < 0 ? '-' : '+',
-                      magnitude / 3600, magnitude / 60 % 60, magnitude % 60);
-    }
-    return text;
-}
-
 const char* abbrev_of(const zone_rules& rules, int type_index) {
     return rules.abbrevs + rules.types[type_index].abbrev_index;
 }
@@ -52,7 +39,7 @@ void print_types(const zone_rules& rules) {
     for (int t = 0; t < rules.type_count; ++t) {
         const local_time_type& type = rules.types[t];
         std::string offset = std::to_string(type.utc_offset) + " (" +
-                             offset_text(type.utc_offset) + ")";
+                             iso_offset_text(type.utc_offset) + ")";
         std::printf("  %-4d  %-18s  %-3d  %-3d  %-2d  %s\n", t, offset.c_str(), type.is_dst,
                     type.is_std, type.is_ut, abbrev_of(rules, t));
     }
@@ -106,11 +93,8 @@ int type_before(const zone_rules& rules, int k) {
 
 void print_transitions(const zone_rules& rules, const invocation& call) {
     std::int64_t lower = 0;
-    std::int64_t upper = INSTANTS;  // past the last listed instant
-    if (call.has_from) lower = year_start(std::clamp(call.from_year, FIRST_YEAR, YEAR_PAST_RANGE));
-    if (call.has_to) {
-        upper = year_start(std::clamp(call.to_year, FIRST_YEAR - 1, YEAR_PAST_RANGE - 1) + 1);
-    }
+    std::int64_t upper = 0;
+    listed_range(call, &lower, &upper);
     std::printf("transitions: %d", rules.transition_count);
     if (call.has_from || call.has_to) {
         std::printf(" (listed: UTC years %s to %s)",
@@ -127,12 +111,74 @@ void print_transitions(const zone_rules& rules, const invocation& call) {
     }
 }
 
+// The same as one JSON object (see ZONE_HELP for its keys).
+void print_json(const zone_rules& rules, const invocation& call) {
+    json_object element;
+    element.text("zone", zone_label(call)).text("source", selection_outcome(call.selection));
+    if (const selection_step* file = selected_zone_file(call.selection)) {
+        element.text("data", second_block_text(*file));
+    } else {
+        element.null("data");
+    }
+    element.number("default_type", rules.default_type);
+    std::string types = "[";
+    for (int t = 0; t < rules.type_count; ++t) {
+        const local_time_type& type = rules.types[t];
+        if (t > 0) types += ", ";
+        types += json_object()
+                     .number("type", t)
+                     .number("utc_offset", type.utc_offset)
+                     .boolean("is_dst", type.is_dst != 0)
+                     .boolean("is_std", type.is_std != 0)
+                     .boolean("is_ut", type.is_ut != 0)
+                     .text("abbreviation", abbrev_of(rules, t))
+                     .str();
+    }
+    element.raw("types", types + "]");
+    std::string leaps = "[";
+    for (int k = 0; k < rules.leap_count; ++k) {
+        if (k > 0) leaps += ", ";
+        leaps += json_object()
+                     .number("instant", rules.leaps[k].leap_time)
+                     .number("correction", rules.leaps[k].correction)
+                     .str();
+    }
+    element.raw("leap_records", leaps + "]");
+    element.number("transition_count", rules.transition_count);
+    std::int64_t lower = 0;
+    std::int64_t upper = 0;
+    listed_range(call, &lower, &upper);
+    std::string transitions = "[";
+    for (int k = 0; k < rules.transition_count; ++k) {
+        const time_t when = rules.transition_times[k];
+        if (when < lower || when >= upper) continue;
+        if (transitions.size() > 1) transitions += ", ";
+        transitions +=
+            json_object().number("instant", when).number("type", rules.transition_types[k]).str();
+    }
+    element.raw("transitions", transitions + "]");
+    json_element(element.str());
+}
+
 }  // namespace
+
+void listed_range(const invocation& call, std::int64_t* lower, std::int64_t* upper) {
+    *lower = 0;
+    *upper = INSTANTS;  // past the last listed instant
+    if (call.has_from) *lower = year_start(std::clamp(call.from_year, FIRST_YEAR, YEAR_PAST_RANGE));
+    if (call.has_to) {
+        *upper = year_start(std::clamp(call.to_year, FIRST_YEAR - 1, YEAR_PAST_RANGE - 1) + 1);
+    }
+}
 
 int run_zone(const invocation& call) {
     // main selected the zone, with the sink installed, before this runs.
     const std::vector<selection_step>& steps = call.selection;
     const zone_rules& rules = local_rules;
+    if (call.json) {
+        print_json(rules, call);
+        return STATUS_OK;
+    }
     std::printf("source: %s\n", selection_outcome(steps).c_str());
     if (const selection_step* file = selected_zone_file(steps)) {
         std::printf("data: %s\n", second_block_text(*file).c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/json.h"
 #include "posix/posix_state.h"
 #ifdef ZTIME_CLI_EMBEDDED_ZONES
 #include "ztime/tzdb.h"
@@ -127,7 +128,19 @@ bool meant_as_name(const char* value) {
     return value[0] == ':' || std::strchr(value, '/') != nullptr;
 }
 
+// A word rather than a number gone wrong ("-1", "99999999999", "12x"),
+// which is reported as no instant where it stands.
+bool is_word(const char* value) {
+    const char first = value[0] == '-' || value[0] == '+' ? value[1] : value[0];
+    return first != '\0' && !(first >= '0' && first <= '9') && value[0] != '@';
+}
+
 }  // namespace
+
+bool is_zone_argument(const invocation& call, const char* value) {
+    zone_result file{};
+    return reads_as_zone(call, value, &file);
+}
 
 std::vector<std::string> zone_names(const invocation& call) {
     std::vector<std::string> names;
@@ -150,8 +163,10 @@ std::vector<std::string> suggestions_for(const invocation& call, const std::stri
     std::string name = !value.empty() && value[0] == ':' ? value.substr(1) : value;
     if (name.empty()) return {};
     std::string wanted = lower(name);
-    // Close enough: a slip of a letter or two, more for longer names.
-    std::size_t limit = std::max<std::size_t>(2, wanted.size() / 4);
+    // Close enough: a slip of a letter or two, more for longer names; for a
+    // word of three letters or less one slip at most ("x" is close to no zone).
+    std::size_t limit = wanted.size() <= 3 ? wanted.size() / 2
+                                           : std::max<std::size_t>(2, wanted.size() / 4);
     struct candidate {
         std::size_t distance;
         std::string name;
@@ -191,6 +206,8 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones) {
                                   call->arguments.begin() +
                                       std::ptrdiff_t(std::min(first, call->arguments.size())));
     int status = STATUS_OK;
+    // Words that are no zone (Tokyo, x).
+    std::vector<const char*> words;
     for (std::size_t i = first; i < call->arguments.size(); ++i) {
         const char* argument = call->arguments[i];
         time_t instant;
@@ -210,20 +227,64 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones) {
             status = worse(status, complain(call->subcommand, "unknown zone '%s'%s%s",
                                             escaped(argument).c_str(), hint.empty() ? "" : "; ",
                                             hint.c_str()));
+        } else if (is_word(argument)) {
+            words.push_back(argument);
+            kept.push_back(argument);
         } else {
             kept.push_back(argument);  // reported as no instant, as before
         }
     }
     call->arguments = kept;
+    // mktime's fields form (six or seven arguments) names a word by its
+    // field; elsewhere a word is refused before anything is printed.
+    const bool fields_form = call->subcommand != nullptr &&
+                             std::strcmp(call->subcommand, "mktime") == 0;
+    if (fields_form && (kept.size() == 6 || kept.size() == 7)) return status;
+    for (const char* word : words) {
+        std::string hint = did_you_mean(suggestions_for(*call, word));
+        status = worse(status, complain(call->subcommand, "'%s' is neither %s nor a zone%s%s",
+                                        escaped(word).c_str(),
+                                        fields_form ? "a number, a local time" : "an instant",
+                                        hint.empty() ? "" : "; ", hint.c_str()));
+    }
     return status;
 }
+
+namespace {
+
+// Several zones over the lines of standard input, which is read once: each
+// zone selected in turn (warning on a fall-back as one zone does) and kept
+// as a value, then run once with a column a zone.
+int run_in_columns(const invocation& call, int (*run)(const invocation& call)) {
+    std::vector<zone> columns(call.zones.size());
+    int status = STATUS_OK;
+    for (std::size_t i = 0; i < call.zones.size(); ++i) {
+        int set = set_variable(call.subcommand, "TZ", call.zones[i]);
+        if (set != STATUS_OK) return set;
+        invocation one = call;
+        if (!call.utc) {
+            one.selection = select_zone_recorded();
+            status = worse(status, check_fallback(one, one.selection));
+            if (status != STATUS_OK) return status;
+        }
+        const zone* readings = reading_zone(one);
+        if (readings == nullptr) {
+            return report_failure(call.subcommand, "'%s': gmtime's UTC is no zone value here",
+                                  escaped(call.zones[i]).c_str());
+        }
+        columns[i] = *readings;
+    }
+    invocation all = call;
+    all.column_zones = &columns;
+    return run(all);
+}
+
+}  // namespace
 
 int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
     const bool several = call.zones.size() > 1;
     if (several && call.reads_standard_input && !(call.now_on_terminal && ::isatty(STDIN_FILENO))) {
-        return complain(call.subcommand,
-                        "several zones need their instants as arguments: standard input is "
-                        "read only once");
+        return run_in_columns(call, run);
     }
     int status = STATUS_OK;
     for (std::size_t i = 0; i < call.zones.size(); ++i) {
@@ -236,8 +297,9 @@ int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
             int fallback = check_fallback(one, one.selection);
             if (fallback != STATUS_OK) return worse(status, fallback);
         }
-        // One block a zone, headed by its name, as zdump names each zone.
-        if (several) {
+        // One block a zone, headed by its name; JSON names the zone in each
+        // element instead, and transitions in each line, as zdump does.
+        if (several && !call.json && run != run_transitions) {
             if (i > 0) std::putchar('\n');
             std::printf("%s\n", escaped(call.zones[i]).c_str());
         }
@@ -247,18 +309,45 @@ int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
 }
 
 int run_zones(const invocation& call) {
-    if (call.posix) return run_zones_posix(call);
-    if (!call.arguments.empty()) {
-        return complain(call.subcommand, "unexpected argument '%s'",
-                        escaped(call.arguments[0]).c_str());
+    if (call.posix) {
+        if (!call.arguments.empty()) {
+            return complain(call.subcommand, "unexpected argument '%s'",
+                            escaped(call.arguments[0]).c_str());
+        }
+        return run_zones_posix(call);
     }
     std::vector<std::string> names = zone_names(call);
     if (names.empty()) {
         return report_failure(call.subcommand, "no zone under %s",
                               escaped(zone_directory()).c_str());
     }
-    for (const std::string& name : names) std::printf("%s\n", escaped(name).c_str());
-    return STATUS_OK;
+    // ztime zones Europe America/Argentina: the names that begin with one.
+    std::vector<bool> prefix_used(call.arguments.size(), false);
+    for (const std::string& name : names) {
+        bool listed = call.arguments.empty();
+        for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+            const std::string prefix = lower(call.arguments[i]);
+            if (lower(name).compare(0, prefix.size(), prefix) == 0) {
+                listed = true;
+                prefix_used[i] = true;
+            }
+        }
+        if (!listed) continue;
+        if (call.json) {
+            json_element(json_string(name));
+        } else {
+            std::printf("%s\n", escaped(name).c_str());
+        }
+    }
+    int status = STATUS_OK;
+    for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+        if (prefix_used[i]) continue;
+        std::string hint = did_you_mean(suggestions_for(call, call.arguments[i]));
+        status = worse(status, complain(call.subcommand, "no zone name begins with '%s'%s%s",
+                                        escaped(call.arguments[i]).c_str(),
+                                        hint.empty() ? "" : "; ", hint.c_str()));
+    }
+    return status;
 }
 
 }  // namespace ztime::cli

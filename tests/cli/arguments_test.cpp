@@ -23,8 +23,8 @@ TEST(Arguments, BadInputIsNamedOnStandardErrorWithStatusTwo) {
     const std::string one = "1\t1970-01-01 00:00:01\tGMT\t0\t0\t4\t0\n";
     const std::string three = "3\t1970-01-01 00:00:03\tGMT\t0\t0\t4\t0\n";
     const row rows[] = {
-        {"word among instants", {"convert", "--tz=", "1", "x", "3"}, "", one + three,
-         "ztime convert: 'x' is not an instant (0 to 4294967295, or now)\n"},
+        {"number gone wrong among instants", {"convert", "--tz=", "1", "3x", "3"}, "", one + three,
+         "ztime convert: '3x' is not an instant (0 to 4294967295, or now)\n"},
         {"one past the last instant", {"convert", "--tz=", "4294967296", "1"}, "", one,
          "ztime convert: '4294967296' is not an instant (0 to 4294967295, or now)\n"},
         {"negative instant", {"convert", "--tz=", "-1"}, "", "",
@@ -36,8 +36,6 @@ TEST(Arguments, BadInputIsNamedOnStandardErrorWithStatusTwo) {
          "ztime convert: line 4: '1x' is not an instant (0 to 4294967295, or now)\n"},
         {"unknown subcommand", {"frobnicate"}, "", "",
          "ztime: unknown subcommand 'frobnicate' (try 'ztime --help')\n"},
-        {"no subcommand", {"--tz", "UTC0"}, "", "",
-         "ztime: missing subcommand (try 'ztime --help')\n"},
         {"unknown option", {"convert", "--local", "1"}, "", "",
          "ztime convert: unknown option '--local'\n"},
         {"unknown short option", {"zone", "-v"}, "", "", "ztime zone: unknown option '-v'\n"},

@@ -114,6 +114,7 @@ TEST(Mktime, PrintsTheInstantAndTheNormalisedReading) {
         std::vector<std::string> arguments;  // after the zone options
         std::string expected;
         int status;
+        const char* outside = nullptr;  // the reading said to lie outside the range
     };
     const row rows[] = {
         {"plain", {"2013", "7", "2", "8", "0", "0", "-1"},
@@ -124,8 +125,10 @@ TEST(Mktime, PrintsTheInstantAndTheNormalisedReading) {
          "1383454800\t2013-11-03 01:00:00\tEDT\t-14400\t1\t0\t306\n", 0},
         {"repeated hour as standard time", {"2013", "11", "3", "1", "0", "0", "0"},
          "1383458400\t2013-11-03 01:00:00\tEST\t-18000\t0\t0\t306\n", 0},
-        {"before the range", {"1969", "12", "31", "18", "59", "59", "0"}, "FAIL\n", 1},
-        {"after the range", {"2106", "2", "7", "1", "28", "16", "0"}, "FAIL\n", 1},
+        {"before the range", {"1969", "12", "31", "18", "59", "59", "0"}, "FAIL\n", 1,
+         "1969-12-31 18:59:59"},
+        {"after the range", {"2106", "2", "7", "1", "28", "16", "0"}, "FAIL\n", 1,
+         "2106-02-07 01:28:16"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -134,7 +137,11 @@ TEST(Mktime, PrintsTheInstantAndTheNormalisedReading) {
         tool_run run = run_ztime(arguments);
         EXPECT_EQ(run.status, r.status);
         EXPECT_EQ(run.out, r.expected);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, r.outside == nullptr
+                               ? ""
+                               : "ztime mktime: " + std::string(r.outside) + " in :America/New_York" +
+                                     " lies outside the range of instants, 1970-01-01 00:00:00 "
+                                     "to 2106-02-07 06:28:15 UTC\n");
     }
 
     tool_run run = run_ztime({"mktime", "--zonedir", fixture.path(), "--tz", "Fixture/Two",

@@ -68,7 +68,9 @@ TEST(HostileInput, EchoedArgumentsAreEscaped) {
         std::string err;
     };
     const row rows[] = {
-        {{"convert", "--tz=", "\x1b[2J"}, "ztime convert: '\\x1b[2J'" + NO_INSTANT},
+        {{"convert", "--tz=", "\x1b[2J"},
+         "ztime convert: '\\x1b[2J' is neither an instant nor a zone\n"},
+        {{"convert", "--tz=", "1\x1b[2J"}, "ztime convert: '1\\x1b[2J'" + NO_INSTANT},
         {{"mktime", "--tz=", "2024", "\x1b", "1", "0", "0", "0"},
          "ztime mktime: MONTH '\\x1b' is not a number that fits an int\n"},
         {{"\x1b[31m"}, "ztime: unknown subcommand '\\x1b[31m' (try 'ztime --help')\n"},

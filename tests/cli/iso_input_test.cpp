@@ -54,7 +54,7 @@ TEST(IsoInput, TimesWithAndWithoutAnOffsetAreInstants) {
 TEST(IsoInput, RefusalsNameTheReasonAndTheCharacter) {
     tool_run run = run_ztime(with_zones({"convert", NEW_YORK, "2024-13-01T00:00Z",
                                          "2024-10-27T02:30:00+24:00", "2024-03-311T00:00Z",
-                                         "1969-12-31T23:59:59Z", "x2024-01-01", "20240101"}));
+                                         "1969-12-31T23:59:59Z", "2024x01-01", "20240101"}));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "20240101\t1970-08-23 02:15:01\tEDT\t-14400\t1\t0\t234\n");
     EXPECT_EQ(run.err,
@@ -68,7 +68,7 @@ TEST(IsoInput, RefusalsNameTheReasonAndTheCharacter) {
               "ztime convert: '1969-12-31T23:59:59Z' is not an instant: time text refused at "
               "character 1: the time lies outside 1970-01-01 00:00:00 .. 2106-02-07 06:28:15 "
               "UTC\n"
-              "ztime convert: 'x2024-01-01' is not an instant (0 to 4294967295, or now)\n");
+              "ztime convert: '2024x01-01' is not an instant (0 to 4294967295, or now)\n");
 }
 
 TEST(IsoInput, FormatWritesRfc3339WithColonOffsets) {

@@ -81,13 +81,12 @@ TEST(ZoneArguments, OneZoneReadsAsTzSeveralGiveBlocks) {
     EXPECT_EQ(both.out, "America/New_York\n" + new_york.out + "\nAmerica/Los_Angeles\n" +
                             los_angeles.out);
 
-    // Standard input is read once: it cannot feed several blocks.
+    // Standard input is read once: a column a zone (see the habits test).
     tool_run piped =
         run_ztime({"convert", "America/New_York", "America/Los_Angeles"}, {ZONES}, "0\n");
-    EXPECT_EQ(piped.status, 2);
-    EXPECT_EQ(piped.out, "");
-    EXPECT_EQ(piped.err, "ztime convert: several zones need their instants as arguments: "
-                         "standard input is read only once\n");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, "0\t1969-12-31 19:00:00\tEST\t-18000\t0\t3\t364"
+                         "\t1969-12-31 16:00:00\tPST\t-28800\t0\t3\t364\n");
 }
 
 // A fixture directory: zone files, a file that is none, and the trees and
@@ -113,9 +112,14 @@ TEST(ZoneArguments, ZonesListsTheNamesThatCanBeGiven) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "America/New_York\nAsia/Tokyo\nEurope/Paris\nEurope/Prague\nUTC\n");
 
-    tool_run extra = run_ztime({"zones", "Europe"}, {tree.variable()});
-    EXPECT_EQ(extra.status, 2);
-    EXPECT_EQ(extra.err, "ztime zones: unexpected argument 'Europe'\n");
+    // Prefixes filter, letter case ignored; one that begins no name is bad input.
+    tool_run europe = run_ztime({"zones", "europe/p", "Asia"}, {tree.variable()});
+    EXPECT_EQ(europe.status, 0);
+    EXPECT_EQ(europe.out, "Asia/Tokyo\nEurope/Paris\nEurope/Prague\n");
+    tool_run none = run_ztime({"zones", "Tokio", "UTC"}, {tree.variable()});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "UTC\n");
+    EXPECT_EQ(none.err, "ztime zones: no zone name begins with 'Tokio'; did you mean Asia/Tokyo?\n");
 }
 
 TEST(ZoneArguments, ANameThatIsNoZoneGetsSuggestions) {
@@ -192,14 +196,14 @@ TEST(ZoneArguments, MktimeTakesAnIsoLocalTimeAndIsdstMinusOneByDefault) {
         tool_run by_fields = run_ztime(fields, {ZONES});
         EXPECT_EQ(by_iso.out, by_fields.out);
         EXPECT_EQ(by_iso.status, by_fields.status);
-        EXPECT_EQ(by_iso.err, "");
+        EXPECT_EQ(by_iso.err, by_fields.err);
     }
     tool_run bad = run_ztime({"mktime", "--tz", "UTC0", "2013-03-10T03:30:00Z"});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "ztime mktime: '2013-03-10T03:30:00Z' is not a local time "
-                       "(YYYY-MM-DDTHH:MM:SS, or the fields YEAR MONTH DAY HOUR MINUTE SECOND)\n");
-    tool_run extra = run_ztime({"mktime", "--tz", "UTC0", "2013-03-10T03:30:00", "0", "x"});
-    EXPECT_EQ(extra.err, "ztime mktime: unexpected argument 'x'\n");
+    EXPECT_EQ(bad.err, "ztime mktime: '2013-03-10T03:30:00Z' has an offset, so it is an instant, "
+                       "not a local time (ztime convert reads it)\n");
+    tool_run extra = run_ztime({"mktime", "--tz", "UTC0", "2013-03-10T03:30:00", "0", "7"});
+    EXPECT_EQ(extra.err, "ztime mktime: unexpected argument '7'\n");
 }
 
 TEST(ZoneArguments, HelpNamesTheGeneralOrTheSubcommandsText) {
