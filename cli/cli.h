@@ -45,7 +45,6 @@ struct invocation {
     bool json = false;                       // --json: one JSON array on standard output
     bool has_choice = false;                 // mktime --choice
     civil_choice choice = civil_choice::compatible;
-    bool now_when_none = false;              // the date form: no instant is now, never stdin
     bool has_from = false;
     bool has_to = false;
     int from_year = 0;

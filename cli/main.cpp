@@ -412,8 +412,6 @@ int run(int argc, char** argv) {
     if (line.chosen->run == run_format || line.chosen->run == run_date) {
         place_format(&line.call.arguments, line.chosen->run == run_date ? DATE_FORMAT : nullptr);
     }
-    // The date form never reads standard input: no instant is now.
-    line.call.now_when_none = line.chosen->run == run_date;
     // explain's VALUE, else the TZ in force, then each zone argument.
     const bool explains = line.chosen->run == run_explain;
     if (explains && !line.call.arguments.empty()) {

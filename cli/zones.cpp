@@ -309,13 +309,7 @@ int for_each_zone(const invocation& call, int (*run)(const invocation& call)) {
 }
 
 int run_zones(const invocation& call) {
-    if (call.posix) {
-        if (!call.arguments.empty()) {
-            return complain(call.subcommand, "unexpected argument '%s'",
-                            escaped(call.arguments[0]).c_str());
-        }
-        return run_zones_posix(call);
-    }
+    if (call.posix) return run_zones_posix(call);
     std::vector<std::string> names = zone_names(call);
     if (names.empty()) {
         return report_failure(call.subcommand, "no zone under %s",
