@@ -81,14 +81,23 @@ int format_text(const invocation& call, const zone* column, time_t instant, cons
     return STATUS_OK;
 }
 
-int format_one(const invocation& call, time_t instant) {
+// The text of one instant, under column when given, and its newline.
+int print_text(const invocation& call, const zone* column, time_t instant) {
     const char* text = nullptr;
     std::size_t length = 0;
-    int status = format_text(call, nullptr, instant, &text, &length);
+    int status = format_text(call, column, instant, &text, &length);
     if (status != STATUS_OK) return status;
     std::fwrite(text, 1, length, stdout);
     std::putchar('\n');
     return STATUS_OK;
+}
+
+int format_one(const invocation& call, time_t instant) { return print_text(call, nullptr, instant); }
+
+// date -u names the zone UTC, as a zone value's UTC does (gmtime's says GMT).
+int date_one(const invocation& call, time_t instant) {
+    static const zone utc;
+    return print_text(call, call.utc ? &utc : nullptr, instant);
 }
 
 // Several zones over standard input: the texts of each zone, tab-separated,
@@ -160,13 +169,13 @@ int run_format(const invocation& call) {
 }
 
 int run_date(const invocation& call) {
-    if (call.arguments.size() > 1) return for_each_instant(call, 1, format_one);
+    if (call.arguments.size() > 1) return for_each_instant(call, 1, date_one);
     // date prints now, and never waits for standard input.
     time_t now;
     if (!parse_instant("now", &now)) {
         return report_failure(call.subcommand, "the host clock lies outside 1970..2106");
     }
-    return format_one(call, now);
+    return date_one(call, now);
 }
 
 }  // namespace ztime::cli

@@ -56,7 +56,8 @@ const char GENERAL_HELP[] =
     "\n"
     "  convert [-u] [--json] [ZONE...] [INSTANT...]\n"
     "                                        the reading of each instant\n"
-    "  mktime [--choice CHOICE] [--json] [ZONE...] YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
+    "  mktime [--choice CHOICE] [--json] [ZONE...]\n"
+    "         YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
     "  mktime [--choice CHOICE] [--json] [ZONE...] YYYY-MM-DDTHH:MM:SS [ISDST]\n"
     "                                        the instant of a local reading\n"
     "  format [-u] [+]FORMAT [ZONE...] [INSTANT...]\n"
@@ -107,8 +108,8 @@ const char CONVERT_HELP[] =
     "\n" INSTANT_ARGUMENTS STANDARD_INPUT ZONE_ARGUMENTS;
 
 const char MKTIME_HELP[] =
-    "usage: ztime mktime [--choice CHOICE] [--json] [--strict] [--tz VALUE] [--offset VALUE]\n"
-    "                    [--zonedir DIR] [--tzdb SOURCE] [ZONE...]\n"
+    "usage: ztime mktime [--choice CHOICE] [--json] [--strict] [--tz VALUE]\n"
+    "                    [--offset VALUE] [--zonedir DIR] [--tzdb SOURCE] [ZONE...]\n"
     "                    YEAR MONTH DAY HOUR MINUTE SECOND [ISDST]\n"
     "       ztime mktime [OPTIONS] [ZONE...] YYYY-MM-DDTHH:MM[:SS] [ISDST]\n"
     "\n"
