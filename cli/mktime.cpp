@@ -3,6 +3,7 @@
 // local reading, and the reading mktime brings it to; a reading the zone
 // skips or repeats named with both its instants, --choice to take one.
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/json.h"
 #include "mktime/mktime.h"
+#include "zone/calendar.h"
 
 namespace ztime::cli {
 
@@ -31,14 +33,52 @@ bool looks_like_iso(const char* text) {
            std::strchr(text, 'T') != nullptr;
 }
 
-// The fields of an ISO 8601 local time, read by the library's parser: the
-// date must exist, and a text with an offset is an instant, for convert.
+// The digits of one field, up to the separator that ends it (or the end of
+// the text when separator is '\0'); advances *text past the separator.
+bool take_field(const char** text, char separator, int* value) {
+    const char* start = *text;
+    const char* end = start;
+    while (*end >= '0' && *end <= '9') ++end;
+    if (end == start || end - start > 9 || *end != separator) return false;
+    *value = std::atoi(std::string(start, end).c_str());
+    *text = separator == '\0' ? end : end + 1;
+    return true;
+}
+
+// The shape the tool took before it read ISO 8601 with the library's parser,
+// digits unpadded: Y-M-D, then 'T' or ' ' and H:M[:S] (a date alone is
+// midnight); kept so that those command lines still read, now only where
+// every field lies in its range and the date exists.
+bool take_loose_fields(const char* text, int fields[READING_FIELDS]) {
+    for (std::size_t i = 0; i < READING_FIELDS; ++i) fields[i] = 0;
+    const char* p = text;
+    if (!take_field(&p, '-', &fields[0]) || !take_field(&p, '-', &fields[1])) return false;
+    bool shaped;
+    if (std::strchr(p, 'T') == nullptr && std::strchr(p, ' ') == nullptr) {
+        shaped = take_field(&p, '\0', &fields[2]);
+    } else {
+        const char separator = std::strchr(p, 'T') != nullptr ? 'T' : ' ';
+        shaped = take_field(&p, separator, &fields[2]) && take_field(&p, ':', &fields[3]) &&
+                 (std::strchr(p, ':') == nullptr
+                      ? take_field(&p, '\0', &fields[4])
+                      : take_field(&p, ':', &fields[4]) && take_field(&p, '\0', &fields[5]));
+    }
+    const int month = fields[1];
+    return shaped && month >= 1 && month <= 12 && fields[2] >= 1 &&
+           fields[2] <= month_lengths[leap(fields[0])][month - 1] && fields[3] <= 23 &&
+           fields[4] <= 59 && fields[5] <= 60;
+}
+
+// The fields of an ISO 8601 local time, read by the library's parser (or in
+// the tool's older loose shape): the date must exist, and a text with an
+// offset is an instant, for convert.
 int parse_iso(const invocation& call, const char* text, int fields[READING_FIELDS]) {
     // Under UTC the reading's instant may lie outside the range where the
     // zone's does not: only the fields count here.
     static const zone utc;
     const text_reading reading = parse_iso8601(utc, text);
     if (!reading && reading.reason != parse_reason::instant_out_of_range) {
+        if (take_loose_fields(text, fields)) return STATUS_OK;
         char why[256];
         describe(reading, why, sizeof why);
         return complain(call.subcommand, "'%s' is not a local time: %s", escaped(text).c_str(),
