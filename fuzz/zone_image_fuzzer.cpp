@@ -5,6 +5,7 @@
 // zone directory, and taken as the "posixrules" of TZ strings and of tzset,
 // so that the footer's nested load reads the same bytes again.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -78,6 +79,16 @@ void write_posixrules(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(result > 0);
         written += std::size_t(result);
     }
+    // A time of its own for each input: what was kept of "posixrules" is
+    // read again only when the file's identity changed, and an input of the
+    // same size written within one tick of the clock would look unchanged.
+    static long long inputs = 0;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = 1000000000 + (++inputs / 1000000000);
+    times[1].tv_nsec = long(inputs % 1000000000);
+    FUZZ_CHECK(::futimens(descriptor, times) == 0);
     FUZZ_CHECK(::close(descriptor) == 0);
 }
 

@@ -63,6 +63,34 @@ file_status open_failure_status(int error_number) {
     }
 }
 
+void read_file_identity(const char* path, file_identity* identity) {
+    *identity = file_identity{};
+    char resolved[RESOLVED_PATH_MAX];
+    const char* real_path = resolve_env_path(path, resolved);
+    if (real_path == nullptr) {
+        identity->status = file_status::path_too_long;
+        return;
+    }
+    if (real_path[0] == '\0') {
+        identity->status = file_status::not_found;
+        return;
+    }
+    struct stat status;
+    if (::stat(real_path, &status) != 0) {
+        identity->status = open_failure_status(errno);
+        return;
+    }
+    identity->status = file_status::ok;
+    identity->mode = unsigned(status.st_mode);
+    identity->device = static_cast<unsigned long long>(status.st_dev);
+    identity->inode = static_cast<unsigned long long>(status.st_ino);
+    identity->size = static_cast<long long>(status.st_size);
+    identity->modified_seconds = static_cast<long long>(status.st_mtim.tv_sec);
+    identity->modified_nanoseconds = long(status.st_mtim.tv_nsec);
+    identity->changed_seconds = static_cast<long long>(status.st_ctim.tv_sec);
+    identity->changed_nanoseconds = long(status.st_ctim.tv_nsec);
+}
+
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length) {
     char resolved[RESOLVED_PATH_MAX];

@@ -32,6 +32,37 @@ enum class file_status {
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length);
 
+// What tells one content of a file from another without reading it: the
+// file's device and inode, its size, mode and the times of its last
+// modification and status change (to the nanosecond), symbolic links
+// followed. A file replaced by a rename has another inode; one rewritten in
+// place another modification time, unless the rewrite keeps the size and
+// falls within one tick of the file system's clock. status is ok when the
+// rest is set; otherwise the rest is zero and status says, as read_file's
+// open would, why the file could not be looked at.
+struct file_identity {
+    file_status status;
+    unsigned mode;
+    unsigned long long device;
+    unsigned long long inode;
+    long long size;
+    long long modified_seconds;
+    long modified_nanoseconds;
+    long long changed_seconds;
+    long changed_nanoseconds;
+};
+
+// One stat of path (resolved as read_file resolves it) into *identity.
+void read_file_identity(const char* path, file_identity* identity);
+
+inline bool same_file_identity(const file_identity& a, const file_identity& b) {
+    return a.status == b.status && a.mode == b.mode && a.device == b.device &&
+           a.inode == b.inode && a.size == b.size && a.modified_seconds == b.modified_seconds &&
+           a.modified_nanoseconds == b.modified_nanoseconds &&
+           a.changed_seconds == b.changed_seconds &&
+           a.changed_nanoseconds == b.changed_nanoseconds;
+}
+
 // Whether path names a directory, symbolic links followed.
 bool is_directory(const char* path);
 

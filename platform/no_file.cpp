@@ -9,6 +9,11 @@ file_status read_file(const char*, unsigned char*, std::size_t, std::size_t*) {
     return file_status::not_found;
 }
 
+void read_file_identity(const char*, file_identity* identity) {
+    *identity = file_identity{};
+    identity->status = file_status::not_found;
+}
+
 bool is_directory(const char*) { return false; }
 
 long read_link(const char*, char*, std::size_t) { return -1; }

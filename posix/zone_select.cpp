@@ -8,6 +8,7 @@
 #include "posix/kept_names.h"
 #include "posix/posix_state.h"
 #include "reader/abbreviations.h"
+#include "reader/kept_posixrules.h"
 #include "reader/tz_rule.h"
 #include "reader/zone_directory.h"
 #include "reader/zone_file.h"
@@ -38,6 +39,10 @@ struct zone_directory_cache {
     int run;  // 0 matches no run, so the first load builds it
 };
 zone_directory_cache zone_dir;
+
+// "posixrules" as the process's TZ strings last read it: its leap records
+// and the file's identity, checked with one stat at each use.
+kept_posixrules process_posixrules;
 
 const zone_directory_text& run_zone_directory() {
     if (zone_dir.run != run_number || zone_dir.directory.length == 0) {
@@ -148,6 +153,7 @@ load_context process_load_context() {
     load_context context =
         make_load_context(nullptr, run_zone_directory, zone_events, embedded_zone_lookup);
     context.table_zones = embedded_zones;
+    context.kept = &process_posixrules;
     return context;
 }
 

@@ -143,6 +143,7 @@ struct zone_directory_text {
 
 struct load_context;
 struct zone_table;
+struct kept_posixrules;
 
 // A second zone directory, consulted when a relative name's file cannot be
 // opened (before the built-in "posixrules"): the embedded table's lookup,
@@ -170,6 +171,9 @@ struct load_context {
     zone_table_lookup table;  // null: files only
     zone_file_loader load_file;  // null: no file is read for a TZ string
     const zone_table* table_zones;  // the embedded table that table reads, or null
+    // What the face keeps of "posixrules" between loads (reader/kept_posixrules.h),
+    // or null: every TZ string then reads the file.
+    kept_posixrules* kept;
 };
 
 }  // namespace ztime

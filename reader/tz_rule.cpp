@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "reader/abbreviations.h"
+#include "reader/kept_posixrules.h"
 #include "zone/calendar.h"
 
 namespace ztime {
@@ -314,7 +315,7 @@ tz_parse_result parse(load_context& context, const char* text, zone_rules* rules
     if (!rule_less) {
         if (as_footer) {
             rules->leap_count = 0;
-        } else {
+        } else if (!take_kept_leaps(context, rules)) {
             load_defaults(context, rules);
         }
     }

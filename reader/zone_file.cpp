@@ -481,7 +481,7 @@ void report(const load_context& context, const char* path, const zone_load_resul
 load_context make_load_context(const zone_directory_text* directory,
                                const zone_directory_text& (*find_directory)(),
                                zone_event_sink events, zone_table_lookup table) {
-    return load_context{directory, find_directory, events, 0, table, read_zone_file, nullptr};
+    return load_context{directory, find_directory, events, 0, table, read_zone_file, nullptr, nullptr};
 }
 
 int find_zone_footer(const unsigned char* image, std::size_t length, const char** text,

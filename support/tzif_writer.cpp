@@ -2,6 +2,8 @@
 
 #include <stdlib.h>  // mkdtemp
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -244,6 +246,21 @@ tzif_layout layout_tzif(const tzif_description& zone) {
     return layout;
 }
 
+void give_new_modification_time(const std::string& path) {
+    // The time the file system gave, one nanosecond later for each file the
+    // process has written: two writes within one tick still differ.
+    static long long written = 0;
+    std::error_code error;
+    const auto given = std::filesystem::last_write_time(path, error);
+    if (!error) {
+        std::filesystem::last_write_time(path, given + std::chrono::nanoseconds(++written), error);
+    }
+    if (error) {
+        throw std::runtime_error("cannot set the modification time of " + path + ": " +
+                                 error.message());
+    }
+}
+
 std::string write_zone_file(const std::string& directory,
                             const std::string& name,
                             const std::vector<unsigned char>& image) {
@@ -261,6 +278,7 @@ std::string write_zone_file(const std::string& directory,
     if (!file) {
         throw std::runtime_error("cannot write " + path.string());
     }
+    give_new_modification_time(path.string());
     return path.string();
 }
 

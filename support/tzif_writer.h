@@ -139,8 +139,15 @@ tzif_layout layout_tzif(const tzif_description& zone);
 // image without a whole second header.
 std::vector<unsigned char> slim_form(const std::vector<unsigned char>& image);
 
+// Sets path's modification time to one no other file written by the
+// process has: the engine keeps what it read of a file until its identity
+// (inode, size, times) changes, and a rewrite within one tick of the file
+// system's clock would otherwise look like the file before.
+void give_new_modification_time(const std::string& path);
+
 // Writes image to directory/name, creating the directories on the way, and
-// returns that path. Throws std::runtime_error when the file cannot be made.
+// returns that path. Throws std::runtime_error when the file cannot be made; the
+// file gets a modification time of its own (give_new_modification_time).
 std::string write_zone_file(const std::string& directory,
                             const std::string& name,
                             const std::vector<unsigned char>& image);

@@ -9,6 +9,7 @@
 #include "mktime/mktime.h"
 #include "parse/words.h"
 #include "reader/abbreviations.h"
+#include "reader/kept_posixrules.h"
 #include "reader/load_context.h"
 #include "reader/reason_text.h"
 #include "reader/tz_rule.h"
@@ -27,13 +28,17 @@ namespace {
 
 constexpr char VALUE_UTC_NAME[] = "UTC";
 
+// "posixrules" as zone values' loads last read it: its leap records and the
+// file's identity. The zone-value face's one piece of process state.
+kept_posixrules value_posixrules;
+
 // A load's context: the zone directory given or found now, no listener.
 struct value_load {
     zone_directory_text directory;
     load_context context;
     explicit value_load(const char* given) : context{} {
         find_value_directory(&directory, given);
-        context = make_load_context(&directory);
+        context = make_value_load_context(&directory);
     }
 };
 
@@ -155,6 +160,12 @@ void add_refusal(bounded_text& text, std::int32_t position, int check) {
 }
 
 }  // namespace
+
+load_context make_value_load_context(const zone_directory_text* directory) {
+    load_context context = make_load_context(directory);
+    context.kept = &value_posixrules;
+    return context;
+}
 
 zone_value_layout& layout_of(zone& value) {
     return *std::launder(reinterpret_cast<zone_value_layout*>(&value));
