@@ -26,7 +26,8 @@ void set_zone_directory(zone_directory_text* directory, const char* first, const
 }  // namespace
 
 zone_directory_source find_zone_directory(zone_directory_text* directory, const char* given,
-                                          bool system_fallback) {
+                                          bool system_fallback,
+                                          bool (*is_there)(const char* path)) {
     if (given != nullptr && given[0] != '\0') {
         set_zone_directory(directory, given, "");
         return zone_directory_source::given;
@@ -40,7 +41,8 @@ zone_directory_source find_zone_directory(zone_directory_text* directory, const 
         set_zone_directory(directory, variables.ztdir, ZONEINFO_SUFFIX);
         return zone_directory_source::ztdir;
     }
-    if (system_fallback && is_directory(SYSTEM_ZONE_DIRECTORY)) {
+    if (is_there == nullptr) is_there = is_directory;
+    if (system_fallback && is_there(SYSTEM_ZONE_DIRECTORY)) {
         set_zone_directory(directory, SYSTEM_ZONE_DIRECTORY, "");
         return zone_directory_source::system;
     }

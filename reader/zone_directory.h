@@ -35,9 +35,11 @@ enum class zone_directory_source {
 // (neither null nor empty), else $TZDIR, else $ZTDIR/zoneinfo, else, when
 // system_fallback is set, SYSTEM_ZONE_DIRECTORY where it is a directory,
 // else CURRENT_DIRECTORY. A directory too long to join to any name keeps
-// only its length (zone_directory_text).
+// only its length (zone_directory_text). is_there answers whether a path is
+// a directory: the file layer's is_directory, or a face's kept answer.
 zone_directory_source find_zone_directory(zone_directory_text* directory, const char* given,
-                                          bool system_fallback);
+                                          bool system_fallback,
+                                          bool (*is_there)(const char* path) = nullptr);
 
 }  // namespace ztime
 

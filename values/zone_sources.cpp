@@ -1,7 +1,9 @@
 // Where a zone value's loads look: the zone directory a program gives or
 // the system's, the path a load tried, the names of zones (the local one's
 // from TZ or /etc/localtime), and the std::string_view forms of the loads.
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/environment.h"
@@ -95,8 +97,26 @@ zone_result refused_text(zone& value, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+// Whether the system's zone directory is there, asked once per run (a stat
+// at every load cost as much as the rest of a TZ string's): the run number
+// and the answer in one word, so loads on any thread read both at once.
+std::atomic<std::int64_t> system_directory_of_run{0};
+
+bool system_directory_there(const char* path) {
+    const std::int64_t known = system_directory_of_run.load(std::memory_order_relaxed);
+    if (known >> 1 == run_number) return (known & 1) != 0;
+    const bool there = is_directory(path);
+    system_directory_of_run.store(std::int64_t(run_number) << 1 | (there ? 1 : 0),
+                                  std::memory_order_relaxed);
+    return there;
+}
+
+}  // namespace
+
 void find_value_directory(zone_directory_text* directory, const char* given) {
-    find_zone_directory(directory, given, true);
+    find_zone_directory(directory, given, true, system_directory_there);
 }
 
 void note_tried_path(const zone_directory_text& directory, const char* name,

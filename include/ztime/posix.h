@@ -81,7 +81,11 @@ extern ZTIME_API char* tzname[2];
 // looks at TZ, so it also sees a TZ changed through the host's setenv.
 // It never fails: anything it cannot read selects UTC. A TZ value of 256
 // bytes or more is never cached: every selection (so every localtime,
-// mktime, ctime) reads it afresh, file and all.
+// mktime, ctime) reads it afresh, file and all. A TZ string takes the leap
+// records of "posixrules", kept from its first read and read again only
+// when the file changed (one stat per selection, by its device, inode,
+// size, mode, modification and status-change times); a daylight part
+// without rules ("EST5EDT") reads the file for its transitions.
 // Thread-safe: it takes the selection lock; a TZ equal byte for byte to the
 // cached value rebuilds nothing.
 ZTIME_API void tzset();

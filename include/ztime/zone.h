@@ -164,7 +164,15 @@ struct zone_leap {
 // zone directory the load is given, else, by tzset's rule, $TZDIR, else
 // $ZTDIR/zoneinfo, else the system's /usr/share/zoneinfo when it is there,
 // else "./" (the environment is read at each load, where tzset reads it
-// once per process); "posixrules" and "GMT" come from that directory too. A null or empty directory is not given.
+// once per process; whether the system's directory is there is asked once
+// per process); "posixrules" and "GMT" come from that directory too. A null or empty directory is not given.
+// A TZ string takes the leap records of "posixrules": they are read once and
+// kept for every zone value of the process (tzset keeps its own), and read
+// again when the file's identity changed (device, inode, size, mode,
+// modification or status-change time: one stat per such load, no open); a
+// rewrite in place that keeps the size within one tick of the file
+// system's clock goes unseen. A daylight part without rules ("EST5EDT")
+// reads the file for its transitions at every load.
 // Every load taking a text has a std::string_view form, which copies the
 // text onto the stack: one longer than a path (260 bytes) or a TZ string
 // (511 bytes) may be, or one holding a NUL, is refused as text_refused.

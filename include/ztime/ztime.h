@@ -16,6 +16,8 @@
 // - ztime/zone.h: zone values (ztime::zone, its load results and civil
 //   lookups): a program holds as many as it likes and converts with them on
 //   any thread. They touch no process-wide state.
+// - ztime/zone_cache.h: zones by name for a server, each loaded once into a
+//   cache of fixed capacity that the caller owns.
 // - ztime/batch.h: many instants at once under a zone value.
 // - ztime/parse.h: times read from text (a format, ISO 8601, RFC 3339 and
 //   RFC 9557) and written the ISO way, one at a time or a column at once.
@@ -35,5 +37,6 @@
 #include "ztime/types.h"
 #include "ztime/version.h"
 #include "ztime/zone.h"
+#include "ztime/zone_cache.h"
 
 #endif  // ZTIME_ZTIME_H
