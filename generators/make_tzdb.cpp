@@ -89,7 +89,9 @@ std::string data_version(const fs::path& directory) {
 // ("posixrules"), and then the file and its entry read the same one.
 ztime::load_context& tool_context() {
     static ztime::zone_directory_text directory;
-    static ztime::load_context context = ztime::make_load_context(&directory);
+    static ztime::load_storage storage;
+    static const ztime::load_buffers buffers = storage.buffers();
+    static ztime::load_context context = ztime::make_load_context(&directory, &buffers);
     static bool found = false;
     if (!found) {
         ztime::find_zone_directory(&directory, nullptr, false);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr char ENV_PREFIX[] = "/dev/env/";
 constexpr std::size_t ENV_PREFIX_LENGTH = sizeof ENV_PREFIX - 1;
-constexpr std::size_t RESOLVED_PATH_MAX = 4096;
+constexpr std::size_t RESOLVED_PATH_MAX = FILE_PATH_SCRATCH_SIZE;
 // A longer variable name is no variable: the path does not resolve.
 constexpr std::size_t VARIABLE_NAME_MAX = 255;
 
@@ -63,10 +63,9 @@ file_status open_failure_status(int error_number) {
     }
 }
 
-void read_file_identity(const char* path, file_identity* identity) {
+void read_file_identity(const char* path, file_identity* identity, char* scratch) {
     *identity = file_identity{};
-    char resolved[RESOLVED_PATH_MAX];
-    const char* real_path = resolve_env_path(path, resolved);
+    const char* real_path = resolve_env_path(path, scratch);
     if (real_path == nullptr) {
         identity->status = file_status::path_too_long;
         return;
@@ -91,10 +90,10 @@ void read_file_identity(const char* path, file_identity* identity) {
     identity->changed_nanoseconds = long(status.st_ctim.tv_nsec);
 }
 
-file_status read_file(const char* path, unsigned char* buffer,
-                      std::size_t capacity, std::size_t* length) {
-    char resolved[RESOLVED_PATH_MAX];
-    const char* real_path = resolve_env_path(path, resolved);
+namespace {
+
+file_status read_resolved(const char* real_path, unsigned char* buffer, std::size_t capacity,
+                          std::size_t* length) {
     if (real_path == nullptr) return file_status::path_too_long;
     if (real_path[0] == '\0') return file_status::not_found;
 
@@ -138,6 +137,22 @@ file_status read_file(const char* path, unsigned char* buffer,
     if (read_error) return file_status::read_failed;
     *length = total;
     return file_status::ok;
+}
+
+}  // namespace
+
+file_status read_file(const char* path, unsigned char* buffer,
+                      std::size_t capacity, std::size_t* length) {
+    char resolved[RESOLVED_PATH_MAX];
+    return read_resolved(resolve_env_path(path, resolved), buffer, capacity, length);
+}
+
+file_status read_file_in(const char* path, unsigned char* buffer, std::size_t capacity,
+                         std::size_t* length) {
+    if (capacity < FILE_PATH_SCRATCH_SIZE) return file_status::path_too_long;
+    // The open takes the path before the read overwrites it.
+    char* resolved = reinterpret_cast<char*>(buffer);
+    return read_resolved(resolve_env_path(path, resolved), buffer, capacity, length);
 }
 
 }  // namespace ztime

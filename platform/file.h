@@ -32,6 +32,16 @@ enum class file_status {
 file_status read_file(const char* path, unsigned char* buffer,
                       std::size_t capacity, std::size_t* length);
 
+// Bytes a "/dev/env/" path may resolve into, its NUL included.
+constexpr std::size_t FILE_PATH_SCRATCH_SIZE = 4096;
+
+// read_file with the path resolved inside buffer, which the read then
+// overwrites: capacity is at least FILE_PATH_SCRATCH_SIZE, and the frame
+// holds no path of its own (the zone reader's loads run in a small stack).
+// A smaller buffer is refused as path_too_long.
+file_status read_file_in(const char* path, unsigned char* buffer, std::size_t capacity,
+                         std::size_t* length);
+
 // What tells one content of a file from another without reading it: the
 // file's device and inode, its size, mode and the times of its last
 // modification and status change (to the nanosecond), symbolic links
@@ -52,8 +62,9 @@ struct file_identity {
     long changed_nanoseconds;
 };
 
-// One stat of path (resolved as read_file resolves it) into *identity.
-void read_file_identity(const char* path, file_identity* identity);
+// One stat of path (resolved as read_file resolves it, inside scratch of
+// FILE_PATH_SCRATCH_SIZE bytes) into *identity.
+void read_file_identity(const char* path, file_identity* identity, char* scratch);
 
 inline bool same_file_identity(const file_identity& a, const file_identity& b) {
     return a.status == b.status && a.mode == b.mode && a.device == b.device &&

@@ -9,7 +9,11 @@ file_status read_file(const char*, unsigned char*, std::size_t, std::size_t*) {
     return file_status::not_found;
 }
 
-void read_file_identity(const char*, file_identity* identity) {
+file_status read_file_in(const char*, unsigned char*, std::size_t, std::size_t*) {
+    return file_status::not_found;
+}
+
+void read_file_identity(const char*, file_identity* identity, char*) {
     *identity = file_identity{};
     identity->status = file_status::not_found;
 }

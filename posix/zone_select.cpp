@@ -44,6 +44,13 @@ zone_directory_cache zone_dir;
 // and the file's identity, checked with one stat at each use.
 kept_posixrules process_posixrules;
 
+// The files and the footer step of the process's loads, which all run under
+// the environment lock: kept here rather than on the caller's stack, so
+// that tzset needs a small one (25,472 bytes of static storage).
+load_storage process_load_storage;
+const load_buffers process_load_buffers{process_load_storage.image,
+                                        &process_load_storage.footer_rules};
+
 const zone_directory_text& run_zone_directory() {
     if (zone_dir.run != run_number || zone_dir.directory.length == 0) {
         zone_dir.run = run_number;
@@ -151,7 +158,8 @@ const char* zone_directory() { return run_zone_directory().text; }
 
 load_context process_load_context() {
     load_context context =
-        make_load_context(nullptr, run_zone_directory, zone_events, embedded_zone_lookup);
+        make_load_context(nullptr, &process_load_buffers, run_zone_directory, zone_events,
+                          embedded_zone_lookup);
     context.table_zones = embedded_zones;
     context.kept = &process_posixrules;
     return context;

@@ -44,13 +44,17 @@ void copy_leaps(zone_rules* rules, int count, const leap_record* leaps) {
 }  // namespace
 
 int take_kept_leaps(load_context& context, zone_rules* rules) {
-    if (context.kept == nullptr || context.events != nullptr || context.load_file == nullptr) {
+    if (context.kept == nullptr || context.events != nullptr || context.load_file == nullptr ||
+        context.buffers == nullptr) {
         return 0;
     }
     char path[ZONE_PATH_MAX + 1];
     if (!posixrules_path(context, path)) return 0;
+    // No file's bytes are in the image during a TZ string's parse: the stat
+    // resolves the path there.
+    char* scratch = reinterpret_cast<char*>(context.buffers->image);
     file_identity identity;
-    read_file_identity(path, &identity);
+    read_file_identity(path, &identity, scratch);
     kept_posixrules& kept = *context.kept;
     {
         keep_lock lock(kept);

@@ -145,6 +145,29 @@ struct load_context;
 struct zone_table;
 struct kept_posixrules;
 
+// The bytes a file holds, as the reader reads it in one request.
+constexpr int ZONE_READ_MAX = 9324;
+
+// What a load needs beyond a small stack, given by the face that makes the
+// context: the bytes of the file read, and the footer step's rule set. One
+// image serves every file of a load: the footer step copies its text out
+// before it parses, and nothing reads the zone's bytes after that, so
+// "posixrules" read inside the footer's parse (or a TZ string's) takes the
+// same bytes. The POSIX face gives its guarded static storage; a zone
+// value's load its own stack (load_storage).
+struct load_buffers {
+    unsigned char* image;  // ZONE_READ_MAX bytes
+    zone_rules* footer_rules;
+};
+
+// Storage for a load_buffers, for a face that keeps it in one place.
+struct load_storage {
+    unsigned char image[ZONE_READ_MAX];
+    zone_rules footer_rules;
+
+    load_buffers buffers() { return {image, &footer_rules}; }
+};
+
 // A second zone directory, consulted when a relative name's file cannot be
 // opened (before the built-in "posixrules"): the embedded table's lookup,
 // which the POSIX face takes once use_embedded_zones installs it. Returns 1
@@ -174,6 +197,8 @@ struct load_context {
     // What the face keeps of "posixrules" between loads (reader/kept_posixrules.h),
     // or null: every TZ string then reads the file.
     kept_posixrules* kept;
+    // Never null where a file is read or a footer merged.
+    const load_buffers* buffers;
 };
 
 }  // namespace ztime

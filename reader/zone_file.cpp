@@ -402,10 +402,14 @@ footer_outcome take_footer_after(load_context& context, const char* footer,
     if (footer_length == 0) return footer_outcome::empty;
     if (rules->type_count > MAX_TYPES - 2) return footer_outcome::too_many_types;
 
+    // A context made without buffers merges no footer.
+    if (context.buffers == nullptr) return footer_outcome::too_long;
     char text[FOOTER_MAX + 1];
     std::memcpy(text, footer, footer_length);
     text[footer_length] = '\0';
-    zone_rules footer_rules;
+    // The footer's own rule set: a record as large as the zone's, kept off
+    // the stack by the face.
+    zone_rules& footer_rules = *context.buffers->footer_rules;
     *parse = parse_footer_rule(context, text, &footer_rules, last);
     if (parse->reason != tz_reason::accepted) return footer_outcome::refused;
     if (footer_rules.type_count != 2) return footer_outcome::not_two_types;
@@ -479,9 +483,11 @@ void report(const load_context& context, const char* path, const zone_load_resul
 }  // namespace
 
 load_context make_load_context(const zone_directory_text* directory,
+                               const load_buffers* buffers,
                                const zone_directory_text& (*find_directory)(),
                                zone_event_sink events, zone_table_lookup table) {
-    return load_context{directory, find_directory, events, 0, table, read_zone_file, nullptr, nullptr};
+    return load_context{directory, find_directory, events,  0,
+                        table,     read_zone_file, nullptr, nullptr, buffers};
 }
 
 int find_zone_footer(const unsigned char* image, std::size_t length, const char** text,
@@ -564,12 +570,20 @@ zone_load_result read_zone_file(load_context& context, const char* name, zone_ru
         path = path_buffer;
     }
 
+    // "posixrules" read inside this file's footer takes the same image: the
+    // footer's text has been copied out, and nothing here reads the bytes
+    // after the decoder returns.
+    if (context.buffers == nullptr) {
+        zone_load_result result = refusal(zone_reason::open_failed, 0);
+        report(context, path, result);
+        return result;
+    }
+    unsigned char* image = context.buffers->image;
     ++context.depth;
-    unsigned char image[ZONE_READ_MAX];
     std::size_t length = 0;
     zone_load_result result{};
     bool decoded = true;  // false where the record is left as it was
-    file_status status = read_file(path, image, sizeof image, &length);
+    file_status status = read_file_in(path, image, ZONE_READ_MAX, &length);
     switch (status) {
         case file_status::ok:
             result = decode_zone_image(context, image, length, rules, want_footer);

@@ -11,14 +11,14 @@
 
 namespace ztime {
 
-constexpr int ZONE_READ_MAX = 9324;
 constexpr int TZIF_HEADER_SIZE = 44;
 
 // A context for a load, with the reader's own load for the TZ strings it
 // parses: directory (null: find_directory gives it at the first relative
-// load that needs one), the listener (null: nobody) and a second zone
-// directory (null: files only).
+// load that needs one), where the load's files and footer go (buffers), the
+// listener (null: nobody) and a second zone directory (null: files only).
 load_context make_load_context(const zone_directory_text* directory,
+                               const load_buffers* buffers,
                                const zone_directory_text& (*find_directory)() = nullptr,
                                zone_event_sink events = nullptr,
                                zone_table_lookup table = nullptr);

@@ -41,7 +41,10 @@ zone_result load_table_zone(zone& value, const zone_table& table, const char* na
     zone_directory_text directory;
     find_value_directory(&directory, nullptr);
     // A footer's TZ string may want "posixrules": its file, else the table.
-    load_context context = make_load_context(&directory, nullptr, nullptr, look_up_table_zone);
+    load_storage storage;
+    const load_buffers buffers = storage.buffers();
+    load_context context =
+        make_load_context(&directory, &buffers, nullptr, nullptr, look_up_table_zone);
     context.table_zones = &table;
     zone_rules* rules = &rules_of(value);
     if (name != nullptr && name[0] == ':') ++name;

@@ -97,7 +97,7 @@ zone_result load_fixed_offset(zone& value, int seconds, std::string_view name) {
     fixed_offset_rule(seconds, rule);
     // No "posixrules": a fixed offset takes none of its leap records.
     zone_directory_text no_directory{};
-    load_context context = make_load_context(&no_directory);
+    load_context context = make_load_context(&no_directory, nullptr);
     context.load_file = nullptr;
     zone_rules* rules = &rules_of(value);
     rules->start_moved = 0;

@@ -83,7 +83,9 @@ bool copy_text(std::string_view text, char* buffer, std::size_t room, std::size_
 zone_result refused_text(zone& value, std::size_t at) {
     zone_directory_text directory;
     find_value_directory(&directory, nullptr);
-    load_context context = make_value_load_context(&directory);
+    load_storage storage;
+    const load_buffers buffers = storage.buffers();
+    load_context context = make_value_load_context(&directory, &buffers);
     zone_rules* rules = &rules_of(value);
     rules->start_moved = 0;
     read_utc_rules(context, rules);

@@ -32,13 +32,18 @@ constexpr char VALUE_UTC_NAME[] = "UTC";
 // file's identity. The zone-value face's one piece of process state.
 kept_posixrules value_posixrules;
 
-// A load's context: the zone directory given or found now, no listener.
+// A load's context: the zone directory given or found now, no listener,
+// the files and the footer step on the load's own stack (a zone value has
+// no room beside its rule set for them).
 struct value_load {
     zone_directory_text directory;
+    load_storage storage;
+    load_buffers buffers;
     load_context context;
-    explicit value_load(const char* given) : context{} {
+    explicit value_load(const char* given) : buffers{}, context{} {
+        buffers = storage.buffers();
         find_value_directory(&directory, given);
-        context = make_value_load_context(&directory);
+        context = make_value_load_context(&directory, &buffers);
     }
 };
 
@@ -161,8 +166,9 @@ void add_refusal(bounded_text& text, std::int32_t position, int check) {
 
 }  // namespace
 
-load_context make_value_load_context(const zone_directory_text* directory) {
-    load_context context = make_load_context(directory);
+load_context make_value_load_context(const zone_directory_text* directory,
+                                     const load_buffers* buffers) {
+    load_context context = make_load_context(directory, buffers);
     context.kept = &value_posixrules;
     return context;
 }

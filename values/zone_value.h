@@ -45,10 +45,12 @@ void set_zone_name(zone& value, const char* text);
 // directory when it is there, else "./".
 void find_value_directory(zone_directory_text* directory, const char* given);
 
-// A context for a zone value's load under directory: no listener, and
-// what zone values keep of "posixrules" between loads (one record for every
-// zone value of the process, shared by loads on any thread).
-load_context make_value_load_context(const zone_directory_text* directory);
+// A context for a zone value's load under directory, its files and footer
+// in buffers (on the load's stack): no listener, and what zone values keep
+// of "posixrules" between loads (one record for every zone value of the
+// process, shared by loads on any thread).
+load_context make_value_load_context(const zone_directory_text* directory,
+                                     const load_buffers* buffers);
 
 // The path the reader opens for name (null: the default local zone) under
 // directory, into result->path, cut to fit.

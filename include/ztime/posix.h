@@ -85,7 +85,9 @@ extern ZTIME_API char* tzname[2];
 // records of "posixrules", kept from its first read and read again only
 // when the file changed (one stat per selection, by its device, inode,
 // size, mode, modification and status-change times); a daylight part
-// without rules ("EST5EDT") reads the file for its transitions.
+// without rules ("EST5EDT") reads the file for its transitions. Stack:
+// at most 3.8 KB on x86-64 (the file's bytes and the footer's rule set are
+// read into 25 KB of the face's static storage, under the selection lock).
 // Thread-safe: it takes the selection lock; a TZ equal byte for byte to the
 // cached value rebuilds nothing.
 ZTIME_API void tzset();

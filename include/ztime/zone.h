@@ -173,6 +173,9 @@ struct zone_leap {
 // rewrite in place that keeps the size within one tick of the file
 // system's clock goes unseen. A daylight part without rules ("EST5EDT")
 // reads the file for its transitions at every load.
+// A load takes up to 30 KB of stack on x86-64: the file's bytes (9.3 KB)
+// and the footer's rule set (16 KB) live in the load's frame, as the zone
+// beside them has no room for them.
 // Every load taking a text has a std::string_view form, which copies the
 // text onto the stack: one longer than a path (260 bytes) or a TZ string
 // (511 bytes) may be, or one holding a NUL, is refused as text_refused.

@@ -74,7 +74,7 @@ protected:
     // The file loads that parsing text took, through the kept record; the
     // record built is compared with the one a load without it builds.
     int loads_of(const char* text, bool with_listener = false) {
-        ztime::load_context context = ztime::make_load_context(&directory);
+        ztime::load_context context = ztime::make_load_context(&directory, &buffers);
         context.load_file = counted_load;
         context.kept = &kept;
         if (with_listener) context.events = ignore_event;
@@ -83,7 +83,7 @@ protected:
                   ztime::tz_reason::accepted);
         const int loads = file_loads;
 
-        ztime::load_context plain = ztime::make_load_context(&directory);
+        ztime::load_context plain = ztime::make_load_context(&directory, &buffers);
         EXPECT_EQ(ztime::parse_tz_string(plain, text, read_rules.get(), 0).reason,
                   ztime::tz_reason::accepted);
         expect_same_zone(*kept_rules, *read_rules);
@@ -93,6 +93,8 @@ protected:
     scoped_zone_dir zones;
     ztime::zone_directory_text directory{};
     ztime::kept_posixrules kept;
+    std::unique_ptr<ztime::load_storage> storage = std::make_unique<ztime::load_storage>();
+    const ztime::load_buffers buffers = storage->buffers();
     std::unique_ptr<zone_rules> kept_rules = std::make_unique<zone_rules>();
     std::unique_ptr<zone_rules> read_rules = std::make_unique<zone_rules>();
 };

@@ -2,6 +2,7 @@
 // whichever way the bytes or the name came in.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,9 @@ TEST(DescribeWords, AnEmptyFooterIsNoRefusedOne) {
     std::vector<unsigned char> image = build_tzif(zone);
     ztime::zone_rules rules{};
     ztime::zone_directory_text directory{};
-    ztime::load_context context = ztime::make_load_context(&directory);
+    auto storage = std::make_unique<ztime::load_storage>();
+    const ztime::load_buffers buffers = storage->buffers();
+    ztime::load_context context = ztime::make_load_context(&directory, &buffers);
     ztime::zone_load_result result =
         ztime::decode_zone_image(context, image.data(), image.size(), &rules, 1);
     EXPECT_EQ(result.reason, ztime::zone_reason::loaded);
