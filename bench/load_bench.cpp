@@ -10,6 +10,7 @@
 //                            so that cctz's cache by name never answers
 //   load_table/ztime         New York from the embedded table (when built)
 //   load_tz_string/ztime     "EST5EDT,M3.2.0,M11.1.0" ("posixrules" kept)
+//   find_zone/<library>      zone i % 100 of the same list by name, alone
 //   zone_by_name/<library>   request i: zone i % 100 by name, instant i
 //                            formatted "%Y-%m-%d %H:%M:%S %Z"; ztime through
 //                            a zone_cache, the host with setenv and tzset,
@@ -148,6 +149,45 @@ void load_tz_string_ztime(benchmark::State& state) {
     }
 }
 BENCHMARK(load_tz_string_ztime)->Name("load_tz_string/ztime");
+
+// ---- A zone by name alone, for the 100 names in turn ------------------------
+
+void find_zone_ztime(benchmark::State& state) {
+    static auto cache = std::make_unique<ztime::zone_cache<REQUEST_ZONE_COUNT>>();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const ztime::zone* zone = cache->find(REQUEST_ZONES[i % REQUEST_ZONE_COUNT]);
+        benchmark::DoNotOptimize(zone);
+        ++i;
+    }
+}
+BENCHMARK(find_zone_ztime)->Name("find_zone/ztime");
+
+#if ZTIME_BENCH_CCTZ
+void find_zone_cctz(benchmark::State& state) {
+    std::vector<std::string> names(std::begin(REQUEST_ZONES), std::end(REQUEST_ZONES));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        cctz::time_zone zone;
+        cctz::load_time_zone(names[i % REQUEST_ZONE_COUNT], &zone);
+        benchmark::DoNotOptimize(zone);
+        ++i;
+    }
+}
+BENCHMARK(find_zone_cctz)->Name("find_zone/cctz");
+#endif
+
+#if ZTIME_BENCH_DATE
+void find_zone_date(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const date::time_zone* zone = date::locate_zone(REQUEST_ZONES[i % REQUEST_ZONE_COUNT]);
+        benchmark::DoNotOptimize(zone);
+        ++i;
+    }
+}
+BENCHMARK(find_zone_date)->Name("find_zone/date");
+#endif
 
 // ---- A server's requests: a zone by name, one instant formatted ------------
 
