@@ -103,10 +103,8 @@ std::int64_t rule_instant_wide(std::int64_t year_start, int year, const rule_dat
     return rule_instant_in_year(year_start, leap(year), rule, offset, first_weekday);
 }
 
-// A rule's instant counted from the start of its year, for each kind of
-// year: leap or not, and the weekday of its first day (0 Sunday). Fourteen
-// entries serve every year of an expansion; rule from scan_rule, so a
-// month's rule day lies within its first five weeks.
+}  // namespace
+
 void tabulate_rule(const rule_date& rule, int offset, std::int64_t from_year_start[2][7]) {
     for (int is_leap = 0; is_leap < 2; ++is_leap) {
         std::int64_t* row = from_year_start[is_leap];
@@ -131,6 +129,8 @@ void tabulate_rule(const rule_date& rule, int offset, std::int64_t from_year_sta
         }
     }
 }
+
+namespace {
 
 // Appends a transition, keeping the times ascending within the unsigned
 // range: an instant past the last one is dropped, one below 0 or below the

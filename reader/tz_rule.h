@@ -29,6 +29,12 @@ const char* scan_rule(const char* p, rule_date* rule);
 time_t rule_instant(time_t year_start, int year, const rule_date& rule,
                     int offset);
 
+// A rule's instant counted from the start of its year, for each kind of
+// year: leap or not, and the weekday of its first day (0 Sunday). Fourteen
+// entries serve every year from 1 on, as rule_instant gives them; rule from
+// scan_rule, so a month's rule day lies within its first five weeks.
+void tabulate_rule(const rule_date& rule, int offset, std::int64_t from_year_start[2][7]);
+
 // A TZ string into rules ("posixrules" read through the context's
 // load_file when the string needs it), finished as every builder finishes
 // one (finish_rule_set) at the outermost step. With last_ditch the whole

@@ -72,10 +72,18 @@ bool expand_tail(const tail_rules& tail, int count, zone_rules* rules) {
     }
     int goal = rules->transition_count + count;
     if (goal > MAX_TRANSITIONS) return false;
+    // The rule's instants by kind of year, as rule_instant gives them, and
+    // the weekday of each year's first day (1970-01-01 was a Thursday).
+    std::int64_t start_in_year[2][7];
+    std::int64_t end_in_year[2][7];
+    tabulate_rule(tail.start_rule, tail.std_offset, start_in_year);
+    tabulate_rule(tail.end_rule, tail.dst_offset, end_in_year);
+    int year_weekday = int((year_start / 86400 + 4) % 7);
     for (int year = tail.first_year; rules->transition_count < goal; ++year) {
         if (year_start > 4294967295) return false;
-        time_t start = rule_instant(time_t(year_start), year, tail.start_rule, tail.std_offset);
-        time_t end = rule_instant(time_t(year_start), year, tail.end_rule, tail.dst_offset);
+        const int is_leap = leap(year);
+        time_t start = time_t(year_start + start_in_year[is_leap][year_weekday]);
+        time_t end = time_t(year_start + end_in_year[is_leap][year_weekday]);
         time_t first = start;
         time_t second = end;
         int first_type = tail.dst_type;
@@ -95,7 +103,8 @@ bool expand_tail(const tail_rules& tail, int count, zone_rules* rules) {
                 static_cast<unsigned char>(k == 0 ? first_type : second_type);
             rules->transition_count = count_now + 1;
         }
-        year_start += std::int64_t(year_lengths[leap(year)]) * 86400;
+        year_start += std::int64_t(year_lengths[is_leap]) * 86400;
+        year_weekday = (year_weekday + 1 + is_leap) % 7;
     }
     return true;
 }
