@@ -25,8 +25,9 @@ std::size_t first_probe(std::uint32_t hash, std::size_t capacity) {
 }
 
 bool holds(const zone_cache_entry& entry, std::uint32_t hash, std::string_view name) {
+    // An empty view may have no data at all, which memcmp must not be given.
     return entry.hash == hash && entry.length == name.size() &&
-           std::memcmp(entry.name, name.data(), name.size()) == 0;
+           (name.empty() || std::memcmp(entry.name, name.data(), name.size()) == 0);
 }
 
 // Probes from the hash's entry on: the filled entry of name, else the first

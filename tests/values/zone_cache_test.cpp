@@ -43,12 +43,13 @@ protected:
 };
 
 TEST_F(ZoneCache, LoadsANameOnceAndHandsItOutAfterwards) {
-    auto cache = std::make_unique<ztime::zone_cache<4>>();
+    auto cache = std::make_unique<ztime::zone_cache<8>>();
     struct row {
         const char* name;
         int offset;
     };
-    const row rows[] = {{"Fix/East", 3600}, {":Fix/West", -7200}, {"JST-9", 32400}};
+    // The empty name is UTC, as the empty TZ value is.
+    const row rows[] = {{"Fix/East", 3600}, {":Fix/West", -7200}, {"JST-9", 32400}, {"", 0}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const ztime::zone* first = cache->find(r.name);
@@ -57,6 +58,7 @@ TEST_F(ZoneCache, LoadsANameOnceAndHandsItOutAfterwards) {
         EXPECT_STREQ(first->name(), r.name);
         EXPECT_EQ(cache->find(r.name), first);
         EXPECT_EQ(cache->find(std::string(r.name)), first);
+        EXPECT_EQ(cache->find(std::string_view(r.name)), first);
     }
     EXPECT_FALSE(cache->full());
 }
