@@ -81,7 +81,10 @@ inline void publish_zone_name(int is_dst, const char* name) {
 // The zone directory of this run, built from the environment on first use.
 const char* zone_directory();
 
-// A context over this run's zone directory and zone_events.
+// A context over this run's zone directory and zone_events, with the face's
+// one set of load buffers and what it keeps of "posixrules": its loads run
+// one at a time, under the environment lock (or, for tests and tools, on
+// one thread).
 load_context process_load_context();
 
 // The readers' loads (read_zone_file, decode_zone_image, parse_tz_string)
