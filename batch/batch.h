@@ -17,7 +17,9 @@
 
 namespace ztime {
 
-constexpr std::size_t BATCH_BLOCK = 256;
+// A block's columns (block_words, the formatter's block_digits) lie on the
+// stack: 128 instants keep a call's frames within a few KB.
+constexpr std::size_t BATCH_BLOCK = 128;
 
 // How many transitions lie at or before instant, for an index in force:
 // transitions_through with the bucket's first two steps taken without a
@@ -108,7 +110,7 @@ struct type_lookup {
     const zone_rules* rules;
     bool indexed;   // the rule set's index is in force
     bool tabled;    // table is filled
-    bool bucketed;  // buckets and type_words are filled
+    bool bucketed;  // by_bucket is filled
     struct entry {
         std::uint64_t time;
         std::uint64_t words;
@@ -117,14 +119,23 @@ struct type_lookup {
         std::uint64_t buckets[INDEX_BUCKETS + BUCKET_RUN];
         std::uint64_t type_words[MAX_TYPES];
     };
-    union {
-        entry table[MAX_TRANSITIONS + 1];
-        bucket_tables by_bucket;
-    };
+    const entry* table;
+    const bucket_tables* by_bucket;
+};
+
+// The storage of a type lookup's tables: 19 KB in the default build, more
+// than a batch call may take of its stack, so a call borrows them from
+// the scratch slots (batch/batch_scratch.h).
+union type_tables {
+    type_lookup::entry table[MAX_TRANSITIONS + 1];
+    type_lookup::bucket_tables by_bucket;
 };
 
 // For a call of count instants under rules, which must fit_block_pass.
-void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup);
+// Without tables (null) the lookup takes no table and reads the rule set's
+// index alone: the same types, a step slower.
+void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_tables* tables,
+                         type_lookup* lookup);
 
 // The type of each instant of a block: lifted_offsets[i] its offset plus
 // OFFSET_LIFT, type_words[i] its index at bit 16 and its daylight flag at

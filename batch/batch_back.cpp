@@ -91,17 +91,23 @@ bool counted_readings(const zone_rules& rules) {
 
 // The window test looks at transitions, not types: the table by
 // transition, never the one by bucket.
-void prepare_window_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup) {
-    prepare_type_lookup(rules, count < BUCKETED_CALL ? count : BUCKETED_CALL - 1, lookup);
+std::size_t window_count(std::size_t count) {
+    return count < BUCKETED_CALL ? count : BUCKETED_CALL - 1;
 }
 
 }  // namespace
 
+reading_window::reading_window(const zone_rules& rules, std::size_t count)
+    : counted(counted_readings(rules)),
+      scratch(counted && wants_type_tables(rules, window_count(count))) {
+    if (counted) prepare_type_lookup(rules, window_count(count), scratch.lookup_tables(), &lookup);
+}
+
 std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, std::size_t count,
                                  time_t* instants) {
-    const bool counted = counted_readings(rules);
-    type_lookup lookup;
-    if (counted) prepare_window_lookup(rules, count, &lookup);
+    const reading_window window(rules, count);
+    const bool counted = window.counted;
+    const type_lookup& lookup = window.lookup;
     std::size_t failed = 0;
     for (std::size_t i = 0; i < count; ++i) {
         time_t t = counted ? sole_instant(lookup, readings[i]) : MKTIME_FAILURE;
@@ -124,9 +130,9 @@ std::size_t instants_of_readings(const zone_rules& rules, const tm* readings, st
 std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readings,
                                         std::size_t count, civil_choice choice,
                                         time_t* instants) {
-    const bool counted = counted_readings(rules);
-    type_lookup lookup;
-    if (counted) prepare_window_lookup(rules, count, &lookup);
+    const reading_window window(rules, count);
+    const bool counted = window.counted;
+    const type_lookup& lookup = window.lookup;
     std::size_t refused = 0;
     for (std::size_t i = 0; i < count; ++i) {
         std::int64_t local_seconds = 0;
@@ -142,11 +148,6 @@ std::size_t chosen_instants_of_readings(const zone_rules& rules, const tm* readi
         refused += chosen ? 0 : 1;
     }
     return refused;
-}
-
-void prepare_reading_window(const zone_rules& rules, std::size_t count, reading_window* window) {
-    window->counted = counted_readings(rules);
-    if (window->counted) prepare_window_lookup(rules, count, &window->lookup);
 }
 
 }  // namespace ztime

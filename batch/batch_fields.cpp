@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "batch/batch_scratch.h"
 #include "batch/block_loops.h"
 #include "platform/processor.h"
 #include "zone/local_reading.h"
@@ -89,15 +90,19 @@ bool fits_block_pass(const zone_rules& rules) {
     return true;
 }
 
-void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup* lookup) {
+void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_tables* storage,
+                         type_lookup* lookup) {
     lookup->rules = &rules;
     lookup->indexed = index_in_force(rules);
+    lookup->table = nullptr;
+    lookup->by_bucket = nullptr;
     // Worth it when the instants outnumber the transitions.
-    lookup->bucketed = lookup->indexed && count >= BUCKETED_CALL;
-    lookup->tabled =
-        !lookup->bucketed && lookup->indexed && count >= std::size_t(rules.transition_count) + 64;
+    lookup->bucketed = storage != nullptr && lookup->indexed && count >= BUCKETED_CALL;
+    lookup->tabled = storage != nullptr && !lookup->bucketed && lookup->indexed &&
+                     count >= std::size_t(rules.transition_count) + 64;
     if (lookup->bucketed) {
-        type_lookup::bucket_tables& tables = lookup->by_bucket;
+        type_lookup::bucket_tables& tables = storage->by_bucket;
+        lookup->by_bucket = &tables;
         for (int t = 0; t < rules.type_count; ++t) {
             tables.type_words[t] =
                 std::uint64_t(type_word_of(rules, t)) << 32 | lifted_offset_of(rules, t);
@@ -109,10 +114,11 @@ void prepare_type_lookup(const zone_rules& rules, std::size_t count, type_lookup
         return;
     }
     if (!lookup->tabled) return;
+    lookup->table = storage->table;
     const int count_of_transitions = rules.transition_count;
     for (int k = 0; k <= count_of_transitions; ++k) {
         const int type_index = k > 0 ? rules.transition_types[k - 1] : rules.default_type;
-        type_lookup::entry& entry = lookup->table[k];
+        type_lookup::entry& entry = storage->table[k];
         entry.time = k < count_of_transitions ? rules.transition_times[k] : std::uint64_t(1) << 32;
         entry.words = std::uint64_t(type_word_of(rules, type_index)) << 32 |
                       lifted_offset_of(rules, type_index);
@@ -123,7 +129,7 @@ void find_block_types(const type_lookup& lookup, const time_t* instants, std::si
                       std::uint32_t* lifted_offsets, std::uint32_t* type_words) {
     const zone_rules& rules = *lookup.rules;
     if (lookup.bucketed) {
-        const type_lookup::bucket_tables& tables = lookup.by_bucket;
+        const type_lookup::bucket_tables& tables = *lookup.by_bucket;
         for (std::size_t i = 0; i < count; ++i) {
             const time_t instant = instants[i];
             const std::uint64_t bucket = tables.buckets[instant >> INDEX_BUCKET_BITS];
@@ -291,6 +297,10 @@ struct lane_split {
     bool streamed = false;
 };
 
+bool takes_lanes(vector_path path, std::size_t count) {
+    return count >= 2 * LANE_COUNT && path == vector_path::avx512;
+}
+
 lane_split split_for_lanes(const void* results, std::size_t size, std::size_t count) {
     lane_split split;
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(results);
@@ -315,12 +325,12 @@ template <class Result, class Blocks, class Lanes>
 bool through_lanes(const zone_rules& rules, vector_path path, const char* const* names,
                    const time_t* instants, std::size_t count, Result* results, type_lookup* lookup,
                    lane_tables* tables, Blocks blocks, Lanes lanes) {
-    if (count < 2 * LANE_COUNT || path != vector_path::avx512 ||
+    if (tables == nullptr || !takes_lanes(path, count) ||
         !prepare_lane_tables(rules, names, tables)) {
         return false;
     }
     // The lanes gather their own tables, when the instants ask.
-    prepare_type_lookup(rules, 0, lookup);
+    prepare_type_lookup(rules, 0, nullptr, lookup);
     const lane_split split = split_for_lanes(results, sizeof *results, count);
     const std::size_t rest = split.head + split.groups * LANE_COUNT;
     blocks(instants, split.head, results);
@@ -329,6 +339,16 @@ bool through_lanes(const zone_rules& rules, vector_path path, const char* const*
     return true;
 }
 #endif
+
+// Whether a call takes a scratch slot: for the lanes, or for a type table.
+bool wants_tables(const zone_rules& rules, vector_path path, std::size_t count) {
+#if ZTIME_VECTOR_CODE
+    if (takes_lanes(path, count)) return true;
+#else
+    (void)path;
+#endif
+    return wants_type_tables(rules, count);
+}
 
 }  // namespace
 
@@ -342,22 +362,23 @@ std::size_t local_fields_of(const zone_rules& rules, const time_t* instants, std
         return refused;
     }
     const vector_path path = allowed_vector_path();
+    const scratch_lease scratch(wants_tables(rules, path, count));
     type_lookup lookup;
 #if ZTIME_VECTOR_CODE
-    lane_tables tables;
+    lane_tables* tables = scratch.tables() != nullptr ? &scratch.tables()->lanes : nullptr;
     const auto blocks = [&](const time_t* some, std::size_t n, local_fields* out) {
         fields_by_blocks(lookup, path, some, n, out);
     };
     const auto lanes = [&](const time_t* some, std::size_t groups, local_fields* out,
                            bool streamed) {
-        fields_by_lanes(lookup, &tables, some, groups, out, streamed);
+        fields_by_lanes(lookup, tables, some, groups, out, streamed);
     };
-    if (through_lanes(rules, path, nullptr, instants, count, results, &lookup, &tables, blocks,
+    if (through_lanes(rules, path, nullptr, instants, count, results, &lookup, tables, blocks,
                       lanes)) {
         return 0;
     }
 #endif
-    prepare_type_lookup(rules, count, &lookup);
+    prepare_type_lookup(rules, count, scratch.lookup_tables(), &lookup);
     fields_by_blocks(lookup, path, instants, count, results);
     return 0;
 }
@@ -377,21 +398,22 @@ std::size_t local_records_of(const zone_rules& rules, const time_t* instants, st
         names[t] = rules.abbrevs + rules.types[t].abbrev_index;
     }
     const vector_path path = allowed_vector_path();
+    const scratch_lease scratch(wants_tables(rules, path, count));
     type_lookup lookup;
 #if ZTIME_VECTOR_CODE
-    lane_tables tables;
+    lane_tables* tables = scratch.tables() != nullptr ? &scratch.tables()->lanes : nullptr;
     const auto blocks = [&](const time_t* some, std::size_t n, tm* out) {
         records_by_blocks(lookup, path, names, some, n, out);
     };
     const auto lanes = [&](const time_t* some, std::size_t groups, tm* out, bool streamed) {
-        records_by_lanes(lookup, &tables, some, groups, out, streamed);
+        records_by_lanes(lookup, tables, some, groups, out, streamed);
     };
-    if (through_lanes(rules, path, names, instants, count, results, &lookup, &tables, blocks,
+    if (through_lanes(rules, path, names, instants, count, results, &lookup, tables, blocks,
                       lanes)) {
         return 0;
     }
 #endif
-    prepare_type_lookup(rules, count, &lookup);
+    prepare_type_lookup(rules, count, scratch.lookup_tables(), &lookup);
     records_by_blocks(lookup, path, names, instants, count, results);
     return 0;
 }

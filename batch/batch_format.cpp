@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "batch/batch.h"
+#include "batch/batch_scratch.h"
 #include "batch/block_loops.h"
 #include "format/format.h"
 #include "mktime/mktime.h"
@@ -179,38 +180,47 @@ void write_numeric(const numeric_plan& plan, const block_digits& digits, std::si
     }
 }
 
-}  // namespace
-
-std::size_t format_instants(const zone_rules& rules, const char* format, const time_t* instants,
-                            std::size_t count, char* buffer, std::size_t stride,
-                            std::size_t* lengths) {
-    numeric_plan plan;
-    const bool numeric =
-        fits_block_pass(rules) && compile_numeric(format, &plan) && plan.length + 1 <= stride;
-    std::size_t failed = 0;
-    if (numeric) {
-        const vector_path path = allowed_vector_path();
-        type_lookup lookup;
-        prepare_type_lookup(rules, count, &lookup);
-        block_words words;
-        block_digits digits;
-        // An empty text is a format result of 0.
-        const std::size_t result = plan.length;
-        for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
-            std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
-            words_of_block(lookup, path, instants + done, block, &words);
-            digits_of_block(path, words, block, &digits);
-            write_numeric(plan, digits, block, buffer + done * stride, stride);
-            if (lengths != nullptr) {
-                for (std::size_t i = 0; i < block; ++i) lengths[done + i] = result;
-            }
-        }
-        return result == 0 ? count : 0;
-    }
-    tm records[BATCH_BLOCK];
-    char scratch[NUMBER_SCRATCH_SIZE];
+// The two paths in frames of their own, so that a call's stack is the
+// deeper one's, not their sum.
+__attribute__((noinline)) std::size_t format_numeric(const zone_rules& rules,
+                                                     const numeric_plan& plan,
+                                                     const time_t* instants, std::size_t count,
+                                                     char* buffer, std::size_t stride,
+                                                     std::size_t* lengths) {
+    const vector_path path = allowed_vector_path();
+    const scratch_lease scratch(wants_type_tables(rules, count));
+    type_lookup lookup;
+    prepare_type_lookup(rules, count, scratch.lookup_tables(), &lookup);
+    block_words words;
+    block_digits digits;
+    // An empty text is a format result of 0.
+    const std::size_t result = plan.length;
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
+        words_of_block(lookup, path, instants + done, block, &words);
+        digits_of_block(path, words, block, &digits);
+        write_numeric(plan, digits, block, buffer + done * stride, stride);
+        if (lengths != nullptr) {
+            for (std::size_t i = 0; i < block; ++i) lengths[done + i] = result;
+        }
+    }
+    return result == 0 ? count : 0;
+}
+
+__attribute__((noinline)) std::size_t format_by_directives(const zone_rules& rules,
+                                                           const char* format,
+                                                           const time_t* instants,
+                                                           std::size_t count, char* buffer,
+                                                           std::size_t stride,
+                                                           std::size_t* lengths) {
+    std::size_t failed = 0;
+    // The directive loop's cost is the record's, not its reading's: a few
+    // records at a time keep the stack small.
+    constexpr std::size_t RECORD_BLOCK = 16;
+    tm records[RECORD_BLOCK];
+    char scratch[NUMBER_SCRATCH_SIZE];
+    for (std::size_t done = 0; done < count; done += RECORD_BLOCK) {
+        std::size_t block = count - done < RECORD_BLOCK ? count - done : RECORD_BLOCK;
         // A reading that does not fit a tm (leap records only) leaves its
         // record as it was: zero, not another call's.
         if (rules.leap_count > 0) std::memset(static_cast<void*>(records), 0, sizeof records);
@@ -225,6 +235,17 @@ std::size_t format_instants(const zone_rules& rules, const char* format, const t
         }
     }
     return failed;
+}
+
+}  // namespace
+
+std::size_t format_instants(const zone_rules& rules, const char* format, const time_t* instants,
+                            std::size_t count, char* buffer, std::size_t stride,
+                            std::size_t* lengths) {
+    numeric_plan plan;
+    if (fits_block_pass(rules) && compile_numeric(format, &plan) && plan.length + 1 <= stride)
+        return format_numeric(rules, plan, instants, count, buffer, stride, lengths);
+    return format_by_directives(rules, format, instants, count, buffer, stride, lengths);
 }
 
 }  // namespace ztime

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "batch/batch.h"
+#include "batch/batch_scratch.h"
 #include "zone/transition_index.h"
 #include "zone/zone_rules.h"
 
@@ -55,12 +56,14 @@ inline std::int64_t offset_of_words(std::int64_t words) {
     return std::int64_t(int(std::uint32_t(words) - OFFSET_LIFT));
 }
 
-// The window test of a call's readings, prepared once for the call.
+// The window test of a call's count readings, prepared once for the call
+// (with a table by transition when a scratch slot is free).
 struct reading_window {
+    reading_window(const zone_rules& rules, std::size_t count);
     bool counted;  // the test stands for the rule set (no leap records, ...)
+    scratch_lease scratch;
     type_lookup lookup;
 };
-void prepare_reading_window(const zone_rules& rules, std::size_t count, reading_window* window);
 
 // The one instant of a local count, or -1 when the civil lookup must
 // decide (a transition near, the window at an end of the range, or a rule

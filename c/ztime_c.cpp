@@ -323,7 +323,9 @@ static_assert(sizeof(ztime_local_fields) == sizeof(ztime::local_fields) &&
                       offsetof(ztime::local_fields, utc_offset),
               "the C and C++ compact readings agree");
 
-constexpr size_t C_BLOCK = 256;
+// The C records pass through a few C++ ones at a time, on the stack (56
+// bytes each on a 64-bit machine), beside what the C++ call takes.
+constexpr size_t C_BLOCK = 32;
 
 bool batch_refused(const ztime_zone* zone, size_t count, const void* input, const void* output) {
     if (usable(zone) && (count == 0 || (input != nullptr && output != nullptr))) return false;

@@ -48,7 +48,7 @@ void batch_to_utc(const time_t* instants, std::size_t count, tm* results) {
     if (refused(count, instants, results)) return;
     const vector_path path = allowed_vector_path();
     block_words words;
-    local_fields fields[BATCH_BLOCK];
+    local_fields fields[BATCH_BLOCK];  // 2 KB
     for (std::size_t done = 0; done < count; done += BATCH_BLOCK) {
         std::size_t block = count - done < BATCH_BLOCK ? count - done : BATCH_BLOCK;
         utc_block_words(path, instants + done, block, &words);

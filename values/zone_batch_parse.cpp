@@ -25,8 +25,8 @@ std::size_t parse_texts(const zone& local_zone, std::string_view format,
     const zone_rules& rules = rules_of(local_zone);
     fixed_plan plan;
     const bool fixed = format.size() <= PARSE_TEXT_MAX && compile_fixed_plan(format, &plan);
-    reading_window window;
-    if (fixed && plan.offset == offset_kind::none) prepare_reading_window(rules, count, &window);
+    // Only a fixed format without an offset reads through the window.
+    const reading_window window(rules, fixed && plan.offset == offset_kind::none ? count : 0);
     std::size_t refused_count = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (fixed) {

@@ -17,6 +17,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_format.h"
+#include "batch/batch_scratch.h"
 #include "helpers/batch_inputs.h"
 #include "helpers/readings.h"
 #include "helpers/rule_set.h"
@@ -218,6 +219,61 @@ TEST(batch, every_instant_is_to_instants) {
     }
 }
 
+// With every scratch slot taken (more calls at once than slots), a call
+// works without tables: the same readings, texts and instants as a call
+// that holds a slot, for every kind of zone.
+TEST(batch, a_call_without_a_scratch_slot_answers_alike) {
+    std::mt19937 random(4294967);
+    const std::vector<named_zone> zones = all_zones();
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        // One system zone in eight, and the hand-built ones at the end.
+        const named_zone& entry = zones[z];
+        if (z % 8 != 0 && z + 16 < zones.size()) continue;
+        SCOPED_TRACE(entry.name);
+        const ztime::zone& zone = *entry.value;
+        // Long enough for the table by bucket and the lanes.
+        std::vector<time_t> instants = instants_for(zone, random, 2500);
+        std::vector<ztime::tm> readings(instants.size());
+        const std::size_t n = instants.size();
+        struct answers {
+            std::vector<ztime::tm> records;
+            std::vector<local_fields> fields;
+            std::vector<char> texts;
+            std::vector<time_t> back;
+        };
+        const auto answer = [&](answers* out) {
+            out->records.assign(n, ztime::testing::poisoned_record());
+            out->fields.assign(n, local_fields{});
+            out->texts.assign(n * 20, 'x');
+            out->back.assign(n, 12345);
+            ztime::batch_to_local(zone, instants.data(), n, out->records.data());
+            ztime::batch_to_local_fields(zone, instants.data(), n, out->fields.data());
+            ztime::batch_format(zone, "%F %T", instants.data(), n, out->texts.data(), 20,
+                                nullptr);
+            ztime::batch_to_instant(zone, out->records.data(), n, out->back.data());
+        };
+        answers held;
+        answer(&held);
+        answers without;
+        {
+            std::vector<std::unique_ptr<ztime::scratch_lease>> taken;
+            for (int slot = 0; slot < ZTIME_BATCH_SCRATCH_SLOTS; ++slot) {
+                taken.push_back(std::make_unique<ztime::scratch_lease>(true));
+                ASSERT_NE(taken.back()->tables(), nullptr);
+            }
+            ASSERT_EQ(ztime::scratch_lease(true).tables(), nullptr);
+            answer(&without);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(same_record(held.records[i], without.records[i])) << instants[i];
+            ASSERT_EQ(std::memcmp(&held.fields[i], &without.fields[i], sizeof held.fields[i]), 0)
+                << instants[i];
+            ASSERT_EQ(held.back[i], without.back[i]) << instants[i];
+        }
+        EXPECT_EQ(held.texts, without.texts);
+    }
+}
+
 TEST(batch, every_instant_is_to_instant_under_each_choice) {
     const ztime::civil_choice choices[] = {ztime::civil_choice::compatible,
                                            ztime::civil_choice::earlier,
@@ -370,6 +426,7 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
     local_fields* fields = reinterpret_cast<local_fields*>(field_lines.data());
     auto rules = std::make_unique<ztime::zone_rules>();
     auto lookup = std::make_unique<ztime::type_lookup>();
+    auto lookup_tables = std::make_unique<ztime::type_tables>();
     for (const auto& description : zones) {
         ztime::testing::build_rule_set(description, rules.get());
         SCOPED_TRACE("offsets " + std::to_string(description.types[0].utc_offset) + ", " +
@@ -381,7 +438,7 @@ TEST(batch, whole_lanes_give_to_locals_readings) {
         for (std::size_t i = 0; i < instants.size(); ++i)
             ASSERT_NE(ztime::to_local(*rules, instants[i], &expected[i]), nullptr);
         for (std::size_t call : {instants.size(), std::size_t(700), std::size_t(37)}) {
-            ztime::prepare_type_lookup(*rules, call, lookup.get());
+            ztime::prepare_type_lookup(*rules, call, lookup_tables.get(), lookup.get());
             for (bool streamed : {false, true}) {
                 if (streamed && call != instants.size()) continue;
                 // Fresh tables: the lanes gather their bucket words in the call.
