@@ -8,8 +8,17 @@
 //
 // A null array (or batch_format's format) with a count above 0 writes
 // nothing and gives count with errno EINVAL; with a count of 0 a call reads
-// and writes nothing, whatever its pointers. A call takes up to about 48 KB of stack for its work
-// tables (no heap): a thread with a smaller stack converts one at a time.
+// and writes nothing, whatever its pointers.
+//
+// Stack: at most 8 KB a call (x86-64, measured along the call graph by
+// scripts/measure-footprint: batch_format 7.0 KB, batch_to_local 5.6 KB,
+// batch_to_utc 5.4 KB, batch_to_local_fields 3.6 KB, batch_to_utc_fields
+// 3.4 KB, batch_choose_instant 0.6 KB), except batch_to_instant and a
+// format with %s, which reach mktime's search (up to 38 KB: not yet within
+// the bound). The tables a long call gathers (19 KB) live in four slots of
+// static storage that a call borrows for its duration without waiting; a
+// call that finds every slot taken (a fifth at once) works without them,
+// with the same answers and a slower type lookup.
 // On a machine with AVX-512, batch_to_local and batch_to_local_fields
 // write results of 8 MB or more with streaming stores, which bypass the
 // caches: a caller that reads them straight after takes them from memory.

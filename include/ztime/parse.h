@@ -215,8 +215,10 @@ ZTIME_API std::size_t format_rfc9557(char* buffer, std::size_t size, const zone&
 // parse_time on one of them says why. Formats of digits, plain text and
 // %Y %m %d %H %M %S %T %F %R %z %:z %Ez take a path without the directive
 // loop for the texts that fit them exactly (one white-space character for
-// one in the format); the answers are the same. A call takes about 20 KB
-// of stack for the zone's transition table (no heap). A null array with a
+// one in the format); the answers are the same. A call takes at most 8 KB
+// of stack (1.4 KB on x86-64): the zone's transition table, when the call
+// is long enough to gather one, is borrowed from the batch calls' slots
+// (ztime/batch.h). A null array with a
 // count above 0 writes nothing and gives count with errno EINVAL, as an
 // unknown choice does.
 ZTIME_API std::size_t batch_parse(const zone& local_zone, std::string_view format,

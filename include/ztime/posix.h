@@ -38,6 +38,13 @@
 // offset and the daylight flag stay right. gmtime's names are the UTC
 // rules', loaded once.
 //
+// Stack (x86-64, measured along the call graph by scripts/measure-footprint):
+// a conversion with the zone already selected, asctime, ctime_r, strftime
+// without %s, getenv and putenv take at most 1.2 KB. A selection (tzset,
+// the first localtime, gmtime or mktime after TZ changed) loads a zone and
+// takes up to 42 KB today, and mktime (and %s) up to 38 KB for its search:
+// both are above the 8 KB that every other public function keeps.
+//
 // A null pointer where a POSIX function needs one is refused: the function
 // returns its failure value with errno EINVAL and writes nothing (no record,
 // buffer, static result or tzname), as each paragraph below says. mktime

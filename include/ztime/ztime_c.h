@@ -13,6 +13,10 @@
  * zone, with the thread safety of their C++ namesakes (see "The POSIX
  * interface" below).
  *
+ * Stack: each function takes what its C++ namesake takes and a few hundred
+ * bytes more; the batch calls pass C records through the C++ ones 32 at a
+ * time (ztime_zone_batch_to_local, the deepest, 7.4 KB on x86-64).
+ *
  * An enumeration given to a function here (a status in a result, a choice)
  * may hold any int, as C allows: a value outside the enumeration is read as
  * that int and refused (or described) as each function says. */
