@@ -30,6 +30,16 @@ extern char time_format[16];
 // gives mktime, a zone value the search under its rules.
 using instant_reader = time_t (*)(const void* context, tm* record);
 
+// The readers of %s (the POSIX face's mktime, a rule set's search) are
+// declared with this: weak in the firmware profile, so that a program
+// links a search only where it calls one (mktime, to_instant), and %s fails
+// where it does not; empty in every other build.
+#if defined(ZTIME_FIRMWARE) && ZTIME_FIRMWARE && defined(__GNUC__)
+#define ZTIME_SECONDS_READER __attribute__((weak))
+#else
+#define ZTIME_SECONDS_READER
+#endif
+
 // Where formatting writes: the next character's place, the bytes left with
 // the one the terminator needs, the scratch in which numbers are built, and
 // how %s reads an instant (null: %s fails).

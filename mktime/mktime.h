@@ -3,6 +3,7 @@
 #ifndef ZTIME_MKTIME_MKTIME_H
 #define ZTIME_MKTIME_MKTIME_H
 
+#include "format/format.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
@@ -45,7 +46,7 @@ time_t make_instant(const instant_search& search, tm* record);
 
 // make_instant under the zone_rules that rules points to, writing no names:
 // the reader of %s for formatting under a rule set (format_output).
-time_t make_instant_in(const void* rules, tm* record);
+ZTIME_SECONDS_READER time_t make_instant_in(const void* rules, tm* record);
 
 }  // namespace ztime
 

@@ -44,6 +44,11 @@ struct kept_name_map {
 extern kept_name_map local_names;
 extern kept_name_map spare_names;
 
+// The map of the kept names of the rule set a conversion reads.
+inline const kept_name_map& names_of(bool in_force) {
+    return in_force ? local_names : spare_names;
+}
+
 // Keeps every abbreviation of rules (each type's) and writes where into map.
 // Under the environment lock.
 void keep_names(const zone_rules& rules, kept_name_map* map);

@@ -118,6 +118,12 @@ tm* utc_to_broken_down(const time_t* instant, tm* result);
 time_t find_instant_pass(tm* record, int* success, int carry_seconds);
 time_t find_instant(tm* record, int* success);
 
+// %s under the POSIX face: mktime, with its selection. The firmware profile
+// declares it weak, so that a program that never calls mktime links none
+// of its search: there %s fails (strftime gives 0), as with no reader,
+// unless the program links it by name (-Wl,-u,ztime_link_seconds).
+ZTIME_SECONDS_READER time_t posix_instant_of(const void* context, tm* record);
+
 // ---- The formatter's pieces over a process-wide output ------------------------
 
 // Where the next character goes, and the bytes left with the one the

@@ -19,20 +19,15 @@ constexpr std::size_t ASCTIME_SIZE = 26;
 
 char asctime_buffer[ASCTIME_SIZE];
 
-time_t local_instant_of(const void*, tm* record);
-
 // A formatter output over out_cursor, out_room and number_scratch, stored
 // back when it goes.
 struct process_output {
-    format_output out{out_cursor, out_room, number_scratch, local_instant_of, nullptr};
+    format_output out{out_cursor, out_room, number_scratch, posix_instant_of, nullptr};
     ~process_output() {
         out_cursor = out.cursor;
         out_room = out.room;
     }
 };
-
-// %s under the POSIX face: mktime, with its selection.
-time_t local_instant_of(const void*, tm* record) { return mktime(record); }
 
 char* refuse_null() {
     errno = EINVAL;
@@ -84,7 +79,7 @@ ZTIME_HOT_ALIGN std::size_t strftime(char* buffer, std::size_t size, const char*
     // The output state and the number scratch are this call's, so that
     // threads format at once.
     char scratch[NUMBER_SCRATCH_SIZE];
-    format_output out{buffer, size, scratch, local_instant_of, nullptr};
+    format_output out{buffer, size, scratch, posix_instant_of, nullptr};
     return format_time(out, buffer, size, format, record);
 }
 

@@ -270,14 +270,6 @@ tm* zone::to_local(time_t instant, tm* result) const {
     return ztime::to_local(rules_of(*this), instant, result);
 }
 
-time_t zone::to_instant(tm* record) const {
-    if (record == nullptr) {
-        errno = EINVAL;
-        return MKTIME_FAILURE;
-    }
-    return make_instant(instant_search{rules_of(*this), nullptr}, record);
-}
-
 std::size_t zone::format(char* buffer, std::size_t size, const char* format,
                          const tm* record) const {
     if (size != 0 && (buffer == nullptr || format == nullptr || record == nullptr)) {
