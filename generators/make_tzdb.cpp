@@ -531,6 +531,38 @@ int main(int argc, char** argv) {
     static zone_rules merged;
     static zone_rules kept;
     ztime::trimmed_zone how{true, true};
+    // A zone that passes one of the build's rule-set limits would read
+    // otherwise than its file (refused, its second block or its footer left
+    // out, its footer's years cut short): the build stops and names the limit.
+    const auto limit_passed = [](const ztime::zone_load_result& result,
+                                 const zone_rules& rules) -> const char* {
+        for (const ztime::zone_reason reason : {result.reason, result.second_reason}) {
+            if (reason == ztime::zone_reason::transition_count_bad) return "MAX_TRANSITIONS";
+            if (reason == ztime::zone_reason::type_count_bad) return "MAX_TYPES";
+            if (reason == ztime::zone_reason::leap_count_bad) return "MAX_LEAPS";
+        }
+        if (result.footer == ztime::footer_outcome::too_many_types) return "MAX_TYPES";
+        if (result.reason == ztime::zone_reason::loaded &&
+            rules.transition_count >= ztime::MAX_TRANSITIONS - 2) {
+            return "MAX_TRANSITIONS";
+        }
+        return nullptr;
+    };
+    for (const zone_source& zone : zones) {
+        static zone_rules probe;
+        probe = zone_rules{};
+        const ztime::zone_load_result result = ztime::decode_zone_image(
+            tool_context(), zone.image.data(), zone.image.size(), &probe, 0);
+        if (const char* limit = limit_passed(result, probe)) {
+            std::fprintf(stderr,
+                         "make_tzdb: %s does not fit the build's rule sets: it passes %s "
+                         "(the build option ZTIME_%s: transitions %d, types %d, leap records %d)\n",
+                         zone.name.c_str(), limit, limit, ztime::MAX_TRANSITIONS,
+                         ztime::MAX_TYPES, ztime::MAX_LEAPS);
+            return 1;
+        }
+    }
+
     auto rules_to_embed = [&](const zone_source& zone,
                               ztime::zone_load_result* result) -> const zone_rules* {
         file_rules = zone_rules{};

@@ -10,9 +10,10 @@ namespace ztime {
 namespace {
 
 // The bounds below are written out in the words; they must be the reader's.
-static_assert(MAX_LEAPS == 50 && MAX_TYPES == 256 && MAX_TRANSITIONS == 1200 &&
-                  MAX_ABBREV_CHARS == 50 && TZIF_HEADER_SIZE == 44,
+static_assert(MAX_ABBREV_CHARS == 50 && TZIF_HEADER_SIZE == 44,
               "the words name the reader's bounds");
+#define ZTIME_WORDS_OF(value) #value
+#define ZTIME_WORDS(value) ZTIME_WORDS_OF(value)
 
 #define ZTIME_OFFSET_FORM "[+|-]hh[:mm[:ss]], hours 0-167, minutes 0-59, seconds 0-60"
 #define ZTIME_DATE_FORM \
@@ -52,14 +53,14 @@ file_check_words file_check_words_of(zone_reason reason) {
         case zone_reason::too_short:
             return {"bytes", "fewer than the 44 of a header", "fewer than the 44 of a header"};
         case zone_reason::leap_count_bad:
-            return {"the leap record count (leapcnt)", "it must lie within 0..50",
-                    "the leap record count (leapcnt) must lie within 0..50"};
+            return {"the leap record count (leapcnt)", "it must lie within 0.." ZTIME_WORDS(ZTIME_MAX_LEAPS),
+                    "the leap record count (leapcnt) must lie within 0.." ZTIME_WORDS(ZTIME_MAX_LEAPS)};
         case zone_reason::type_count_bad:
-            return {"the type count (typecnt)", "it must lie within 1..256",
-                    "the type count (typecnt) must lie within 1..256"};
+            return {"the type count (typecnt)", "it must lie within 1.." ZTIME_WORDS(ZTIME_MAX_TYPES),
+                    "the type count (typecnt) must lie within 1.." ZTIME_WORDS(ZTIME_MAX_TYPES)};
         case zone_reason::transition_count_bad:
-            return {"the transition count (timecnt)", "it must lie within 0..1200",
-                    "the transition count (timecnt) must lie within 0..1200"};
+            return {"the transition count (timecnt)", "it must lie within 0.." ZTIME_WORDS(ZTIME_MAX_TRANSITIONS),
+                    "the transition count (timecnt) must lie within 0.." ZTIME_WORDS(ZTIME_MAX_TRANSITIONS)};
         case zone_reason::abbrev_chars_bad:
             return {"the abbreviation byte count (charcnt)", "it must lie within 0..50",
                     "the abbreviation byte count (charcnt) must lie within 0..50"};

@@ -10,15 +10,30 @@
 
 namespace ztime {
 
-constexpr int MAX_TRANSITIONS = 1200;
+// The limits are build options (ZTIME_MAX_TRANSITIONS, ZTIME_MAX_TYPES,
+// ZTIME_MAX_LEAPS), the same for every target of a build; the firmware
+// profile sizes them to the system's zones (Asia/Hebron's 314 transitions
+// from 1970 to 2106 the most, 20 types, 27 leap records in right/), and the
+// embedded table's generator refuses a zone that passes one, naming it.
+#ifndef ZTIME_MAX_TRANSITIONS
+#define ZTIME_MAX_TRANSITIONS 1200
+#endif
+#ifndef ZTIME_MAX_TYPES
+#define ZTIME_MAX_TYPES 256
+#endif
+#ifndef ZTIME_MAX_LEAPS
+#define ZTIME_MAX_LEAPS 50
+#endif
+constexpr int MAX_TRANSITIONS = ZTIME_MAX_TRANSITIONS;
 // A transition names its type in one unsigned byte, so 256 is the format's
 // own bound; today's files carry up to 18 types (local mean time and every
 // historical offset), and the footer merge needs room for two more.
-constexpr int MAX_TYPES = 256;
+constexpr int MAX_TYPES = ZTIME_MAX_TYPES;
+static_assert(MAX_TYPES >= 3 && MAX_TYPES <= 256, "a type index is a byte");
 // Bytes of abbreviation text a zone file may bring; abbrevs holds one more
 // for the NUL that the reader puts after it.
 constexpr int MAX_ABBREV_CHARS = 50;
-constexpr int MAX_LEAPS = 50;
+constexpr int MAX_LEAPS = ZTIME_MAX_LEAPS;
 
 struct local_time_type {
     int utc_offset;    // seconds east of UTC
