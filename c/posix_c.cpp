@@ -42,14 +42,6 @@ ztime_tm* ztime_gmtime_r(const ztime_time_t* instant, ztime_tm* result) {
     return copy_out(record, result);
 }
 
-ztime_time_t ztime_mktime(ztime_tm* record) {
-    if (record == nullptr) return ztime::mktime(nullptr);
-    ztime::tm asked = cpp_record(*record);
-    ztime::time_t instant = ztime::mktime(&asked);
-    copy_out(asked, record);
-    return instant;
-}
-
 size_t ztime_strftime(char* buffer, size_t size, const char* format, const ztime_tm* record) {
     if (record == nullptr) return ztime::strftime(buffer, size, format, nullptr);
     ztime::tm formatted = cpp_record(*record);

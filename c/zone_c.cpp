@@ -98,17 +98,6 @@ ztime_tm* ztime_zone_to_local(const ztime_zone* zone, ztime_time_t instant, ztim
     return copy_out(record, result);
 }
 
-ztime_time_t ztime_zone_to_instant(const ztime_zone* zone, ztime_tm* record) {
-    if (!usable(zone) || record == nullptr) {
-        errno = EINVAL;
-        return ZTIME_FAILURE;
-    }
-    ztime::tm asked = cpp_record(*record);
-    ztime::time_t instant = zone_in(zone)->to_instant(&asked);
-    copy_out(asked, record);
-    return instant;
-}
-
 size_t ztime_zone_format(const ztime_zone* zone, char* buffer, size_t size, const char* format,
                          const ztime_tm* record) {
     if (!usable(zone) || record == nullptr) {
