@@ -182,8 +182,10 @@ void write_numeric(const numeric_plan& plan, const block_digits& digits, std::si
 
 // The two paths in frames of their own, so that a call's stack is the
 // deeper one's, not their sum.
+// The plan comes by value: a copy of its own, which the slots' stores
+// cannot reach, stays in registers through the loops.
 __attribute__((noinline)) std::size_t format_numeric(const zone_rules& rules,
-                                                     const numeric_plan& plan,
+                                                     const numeric_plan plan,
                                                      const time_t* instants, std::size_t count,
                                                      char* buffer, std::size_t stride,
                                                      std::size_t* lengths) {
