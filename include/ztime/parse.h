@@ -9,6 +9,11 @@
 // on the same zone from any number of threads, as its const members may.
 // A refusal names its reason and the character of the text where it
 // happened; describe() says it in words.
+//
+// Stack (x86-64, measured along the call graph by scripts/measure-footprint):
+// the readers and writers take at most 1 KB, batch_parse 1.4 KB;
+// parse_rfc9557 given a zone to load from the bracket takes a load's, up to
+// 42 KB today, above the 8 KB that every other public function keeps.
 #ifndef ZTIME_PARSE_H
 #define ZTIME_PARSE_H
 

@@ -20,6 +20,11 @@
 // types weighs the years left out too. Read without its footer, as
 // "posixrules" is read for a TZ string without rules, a zone whose file
 // lists no change after that moment reads as with its footer.
+//
+// Stack: the look-ups take a few hundred bytes; load_embedded_zone takes a
+// load's (x86-64: 18 KB with its footer's rule set, 42 KB where it falls
+// back to UTC from the zone directory), above the 8 KB that every other
+// public function keeps.
 #ifndef ZTIME_TZDB_H
 #define ZTIME_TZDB_H
 
