@@ -13,7 +13,7 @@
 // Stack (x86-64, measured along the call graph by scripts/measure-footprint):
 // the readers and writers take at most 1 KB, batch_parse 1.4 KB;
 // parse_rfc9557 given a zone to load from the bracket takes a load's, up to
-// 42 KB today, above the 8 KB that every other public function keeps.
+// 31 KB today, above the 8 KB that every other public function keeps.
 #ifndef ZTIME_PARSE_H
 #define ZTIME_PARSE_H
 

@@ -42,8 +42,9 @@
 // a conversion with the zone already selected, asctime, ctime_r, strftime
 // without %s, getenv and putenv take at most 1.2 KB. A selection (tzset,
 // the first localtime, gmtime or mktime after TZ changed) loads a zone and
-// takes up to 42 KB today, and mktime (and %s) up to 38 KB for its search:
-// both are above the 8 KB that every other public function keeps.
+// takes up to 3.8 KB (its buffers are the face's static storage); mktime
+// (and %s) takes up to 38 KB for its search, above the 8 KB that every
+// other public function keeps.
 //
 // A null pointer where a POSIX function needs one is refused: the function
 // returns its failure value with errno EINVAL and writes nothing (no record,

@@ -22,9 +22,9 @@
 // lists no change after that moment reads as with its footer.
 //
 // Stack: the look-ups take a few hundred bytes; load_embedded_zone takes a
-// load's (x86-64: 18 KB with its footer's rule set, 42 KB where it falls
-// back to UTC from the zone directory), above the 8 KB that every other
-// public function keeps.
+// zone value's load's (x86-64: up to 30 KB, the file's bytes and the
+// footer's rule set in its frame), above the 8 KB that every other public
+// function keeps.
 #ifndef ZTIME_TZDB_H
 #define ZTIME_TZDB_H
 

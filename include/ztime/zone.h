@@ -191,7 +191,7 @@ struct zone_leap {
 //
 // Stack (x86-64, measured along the call graph by scripts/measure-footprint):
 // to_local, lookup, choose_instant, the transitions, format without %s and
-// the view take at most 0.5 KB. A load takes up to 42 KB today, and
+// the view take at most 0.5 KB. A load takes up to 30 KB (above), and
 // to_instant (and %s) up to 38 KB for mktime's search: both are above the
 // 8 KB that every other public function keeps.
 class ZTIME_API zone {

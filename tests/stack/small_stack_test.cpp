@@ -40,7 +40,9 @@ constexpr std::size_t SMALL_STACK = 16384;
 
 // Why a row is skipped: the branch or step that brings its call under the
 // bound.
-constexpr const char* LOADS = "zone loads: the load path's stack, branch h31";
+constexpr const char* LOADS =
+    "zone value loads: their file buffer and footer rule set in the load's frame, until the held "
+    "rule set gives the zone room for them";
 constexpr const char* MKTIME = "mktime's retry: its tables not yet within the bound";
 
 struct row {
@@ -139,7 +141,7 @@ std::vector<row> rows() {
     const ztime::time_t instant = 1710054000;
     return {
         // The POSIX face.
-        {"tzset", LOADS, [] { ztime::tzset(); }},
+        {"tzset", nullptr, [] { ztime::tzset(); }},
         {"localtime", nullptr, [instant] { ztime::localtime(&instant); }},
         {"localtime_r", nullptr, [instant] { ztime::tm r; ztime::localtime_r(&instant, &r); }},
         {"gmtime_r", nullptr, [instant] { ztime::tm r; ztime::gmtime_r(&instant, &r); }},
