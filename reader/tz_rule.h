@@ -1,24 +1,15 @@
-// TZ strings: the scanners of their grammar, the instant of a rule's date,
-// and the parser that turns a whole string (or a zone file's footer) into a
-// rule set.
+// TZ strings: the scanners of their grammar and the parser that turns a
+// whole string (or a zone file's footer) into a rule set. The rule dates
+// they name, and the instant of each in a year, are zone/rule_dates.h's.
 #ifndef ZTIME_READER_TZ_RULE_H
 #define ZTIME_READER_TZ_RULE_H
 
 #include "reader/load_context.h"
+#include "zone/rule_dates.h"
 #include "zone/zone_rules.h"
 #include "ztime/ztime.h"
 
 namespace ztime {
-
-enum rule_kind { RULE_JULIAN_DAY = 0, RULE_DAY_OF_YEAR = 1, RULE_MONTH_WEEK_DAY = 2 };
-
-struct rule_date {
-    int kind;
-    int day;          // n of Jn or n; the weekday d of Mm.w.d
-    int week;         // w of Mm.w.d, 5 for the last
-    int month;        // m of Mm.w.d
-    int time_of_day;  // seconds from local midnight, -167 to 167 hours; 7200 when not given
-};
 
 extern const char DEFAULT_DST_RULE[];  // ",M4.1.0,M10.5.0"
 
@@ -26,8 +17,6 @@ const char* scan_number(const char* p, int* value, int min, int max);
 const char* scan_hms(const char* p, int* seconds);
 const char* scan_offset(const char* p, int* seconds);
 const char* scan_rule(const char* p, rule_date* rule);
-time_t rule_instant(time_t year_start, int year, const rule_date& rule,
-                    int offset);
 
 // A rule's instant counted from the start of its year, for each kind of
 // year: leap or not, and the weekday of its first day (0 Sunday). Fourteen
