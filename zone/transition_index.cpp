@@ -105,21 +105,8 @@ instant_span span_at(const zone_rules& rules, time_t instant) {
 }
 
 int type_index_by_search(const zone_rules& rules, time_t instant) {
-    if (rules.transition_count == 0 || instant < rules.transition_times[0]) {
-        return rules.default_type;
-    }
-    // The last transition at or before the instant.
-    int lo = 1;
-    int hi = rules.transition_count;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (instant < rules.transition_times[mid]) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return rules.transition_types[lo - 1];
+    return type_index_searched(rules.transition_times, rules.transition_types,
+                               rules.transition_count, rules.default_type, instant);
 }
 
 }  // namespace ztime

@@ -39,6 +39,25 @@ inline int transitions_through(const zone_rules& rules, time_t instant) {
     return lo;
 }
 
+// The type in force at instant by binary search over count transitions,
+// their times in any order: default_type before the first, else the type of
+// the last one the search finds at or before instant.
+inline int type_index_searched(const time_t* times, const unsigned char* types, int count,
+                               int default_type, time_t instant) {
+    if (count == 0 || instant < times[0]) return default_type;
+    int lo = 1;
+    int hi = count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (instant < times[mid]) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return types[lo - 1];
+}
+
 // The type in force at instant by binary search over the transitions: the
 // lookup for a record whose index is not in force, and the tests' reference.
 int type_index_by_search(const zone_rules& rules, time_t instant);

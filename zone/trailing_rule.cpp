@@ -1,0 +1,277 @@
+// The trailing rule of a held rule set: inferred from the local dates of a
+// record's last transitions, then checked by regenerating every change it
+// is to stand for, so that a wrong guess costs bytes and never an answer.
+#include "zone/trailing_rule.h"
+
+#include "zone/calendar.h"
+
+namespace ztime {
+
+namespace {
+
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
+constexpr std::int64_t LAST_INSTANT = 4294967295;
+// The last year whose start lies in the range: the TZ-string expansion's.
+constexpr int LAST_RULE_YEAR = 2106;
+// A rule time lies within 167 hours of its day's midnight.
+constexpr std::int64_t RULE_TIME_LIMIT = 167 * 3600;
+// Held explicitly, the changes cost five bytes each; below this many the
+// rule costs more than it saves.
+constexpr int FEWEST_RULE_CHANGES = 6;
+
+std::int64_t floor_days(std::int64_t seconds) {
+    std::int64_t days = seconds / SECONDS_PER_DAY;
+    return seconds % SECONDS_PER_DAY < 0 ? days - 1 : days;
+}
+
+std::int64_t year_start_of(int year) {
+    return calendar::days_from_civil(year, 0, 1) * SECONDS_PER_DAY;
+}
+
+held_rule_date held_date_of(const rule_date& date) {
+    return held_rule_date{date.time_of_day, std::uint16_t(date.day), std::uint8_t(date.kind),
+                          std::uint8_t(date.month << 3 | date.week)};
+}
+
+// The change into a slot: its instant (full width) in year.
+std::int64_t change_in_year(const rule_date& date, int clock, int year) {
+    return rule_instant_wide(year_start_of(year), year, date, clock);
+}
+
+// The year whose rule day a change at instant, on a clock of utc_offset
+// (east), falls on when the rule's time of day is time_of_day.
+int rule_year_of(std::int64_t instant, int utc_offset, int time_of_day) {
+    return int(calendar::civil_from_days(floor_days(instant + utc_offset - time_of_day)).year);
+}
+
+// The rule dates whose time of day is days_back days (-7 to 7) more than
+// local_seconds' and which name its reading: when the time lies within the
+// limit, the month's weekday (its week, and the last week when it is the
+// month's last such weekday), the Julian day (February 29 never counted)
+// and the zero-based day of the year. Returns how many, at most 4.
+constexpr int MOST_CANDIDATES_A_DAY = 4;
+
+int candidate_dates(std::int64_t local_seconds, int days_back, rule_date* out) {
+    const std::int64_t day = floor_days(local_seconds);
+    const std::int64_t time_of_day = local_seconds - day * SECONDS_PER_DAY + days_back * SECONDS_PER_DAY;
+    if (time_of_day < -RULE_TIME_LIMIT || time_of_day > RULE_TIME_LIMIT) return 0;
+    const calendar::civil_date date = calendar::civil_from_days(day - days_back);
+    const int is_leap = leap(int(date.year));
+    const int tod = int(time_of_day);
+    const int week = (date.mday - 1) / 7 + 1;
+    int count = 0;
+    out[count++] = rule_date{RULE_MONTH_WEEK_DAY, date.wday, week, date.month + 1, tod};
+    if (week < 5 && date.mday + 7 > month_lengths[is_leap][date.month]) {
+        out[count++] = rule_date{RULE_MONTH_WEEK_DAY, date.wday, 5, date.month + 1, tod};
+    }
+    if (!(date.month == 1 && date.mday == 29)) {
+        const int julian = date.yday + 1 - (is_leap && date.yday >= 59 ? 1 : 0);
+        out[count++] = rule_date{RULE_JULIAN_DAY, julian, 0, 0, tod};
+    }
+    out[count++] = rule_date{RULE_DAY_OF_YEAR, date.yday, 0, 0, tod};
+    return count;
+}
+
+// How many of a slot's changes, from its last (at position last) back two
+// at a time to no earlier than run_start, date regenerates, a year apart.
+int changes_matched(const zone_rules& rules, const rule_date& date, int clock, int last,
+                    int run_start) {
+    int matched = 0;
+    int previous_year = 0;
+    for (int k = last; k >= run_start; k -= 2) {
+        const std::int64_t instant = rules.transition_times[k];
+        const int year = rule_year_of(instant, -clock, date.time_of_day);
+        if (k != last && year != previous_year - 1) break;
+        if (year > LAST_RULE_YEAR || change_in_year(date, clock, year) != instant) break;
+        previous_year = year;
+        ++matched;
+    }
+    return matched;
+}
+
+// The run at the end of the transitions that alternates between two slots,
+// each of one type, or of an early type up to some position and a late one
+// of the same offset from there on. Sets the slots' types and where the late
+// ones start (0 when no early ones differ); returns the run's first position.
+int alternating_run(const zone_rules& rules, held_rule* rule, int* late_position) {
+    const int count = rules.transition_count;
+    const unsigned char* types = rules.transition_types;
+    for (int slot = 0; slot < 2; ++slot) {
+        rule->late_types[slot] = types[count - 1 - slot];
+        rule->early_types[slot] = rule->late_types[slot];
+    }
+    bool switched = false;
+    bool early_seen[2] = {false, false};
+    *late_position = 0;
+    int k = count - 1;
+    for (; k >= 0; --k) {
+        const int slot = (count - 1 - k) & 1;
+        const int type = types[k];
+        const bool same_offset =
+            rules.types[type].utc_offset == rules.types[rule->late_types[slot]].utc_offset;
+        if (!switched) {
+            if (type == rule->late_types[slot]) continue;
+            // Going back, the first type that differs ends the late ones.
+            if (!same_offset) break;
+            switched = true;
+            *late_position = k + 1;
+        }
+        if (early_seen[slot]) {
+            if (type != rule->early_types[slot]) break;
+            continue;
+        }
+        // A slot's first type before the switch is its early one.
+        if (!same_offset || (early_seen[1 - slot] && type == rule->early_types[1 - slot])) break;
+        rule->early_types[slot] = std::uint8_t(type);
+        early_seen[slot] = true;
+    }
+    return k + 1;
+}
+
+// Whether the rule regenerates the transitions from position first on,
+// every one, and nothing after them.
+bool regenerates(const zone_rules& rules, const held_rule& rule, rule_clocks clocks,
+                 int first_year, int first) {
+    rule_change_walk walk(rule, clocks, first_year);
+    time_t instant;
+    int type;
+    for (int k = first; k < rules.transition_count; ++k) {
+        if (!walk.next(&instant, &type)) return false;
+        if (instant != rules.transition_times[k] || type != rules.transition_types[k]) return false;
+    }
+    return !walk.next(&instant, &type);
+}
+
+}  // namespace
+
+bool find_trailing_rule(const zone_rules& rules, found_rule* found) {
+    const int count = rules.transition_count;
+    if (count < FEWEST_RULE_CHANGES) return false;
+    for (int k = 1; k < count; ++k) {
+        if (rules.transition_times[k] < rules.transition_times[k - 1]) return false;
+    }
+    held_rule rule{};
+    int late_position;
+    const int run_start = alternating_run(rules, &rule, &late_position);
+    if (rule.late_types[0] == rule.late_types[1] || count - run_start < FEWEST_RULE_CHANGES) {
+        return false;
+    }
+    const rule_clocks clocks = clocks_from_offsets(rules.types[rule.late_types[0]].utc_offset,
+                                                   rules.types[rule.late_types[1]].utc_offset);
+
+    // Each slot's date from its last change, the candidate that regenerates
+    // most of its changes going back.
+    int earliest_matched[2];
+    for (int slot = 0; slot < 2; ++slot) {
+        const int last = count - 1 - slot;
+        const int clock = clocks.offsets[slot];
+        const std::int64_t local_seconds = std::int64_t(rules.transition_times[last]) - clock;
+        const int most = (last - run_start) / 2 + 1;
+        int best = 0;
+        for (int days_back = -7; days_back <= 7 && best < most; ++days_back) {
+            rule_date candidates[MOST_CANDIDATES_A_DAY];
+            const int candidate_count = candidate_dates(local_seconds, days_back, candidates);
+            for (int c = 0; c < candidate_count && best < most; ++c) {
+                const int matched = changes_matched(rules, candidates[c], clock, last, run_start);
+                if (matched > best) {
+                    best = matched;
+                    rule.dates[slot] = held_date_of(candidates[c]);
+                }
+            }
+        }
+        if (best == 0) return false;
+        earliest_matched[slot] = last - 2 * (best - 1);
+    }
+
+    // The suffix both slots regenerate. Its first change fixes the first
+    // year; should the years of its start not pair up, a later start may.
+    int first = earliest_matched[0] > earliest_matched[1] ? earliest_matched[0] - 1
+                                                          : earliest_matched[1] - 1;
+    if (first < run_start) first = run_start;
+    for (int attempt = 0; attempt < 3 && count - first >= FEWEST_RULE_CHANGES; ++attempt, ++first) {
+        const int slot = (count - 1 - first) & 1;
+        const rule_date date = held_date(rule.dates[slot]);
+        const int first_year =
+            rule_year_of(rules.transition_times[first], -clocks.offsets[slot], date.time_of_day);
+        if (first_year < 1 || first_year > LAST_RULE_YEAR) continue;
+        rule.first_change = rules.transition_times[first];
+        rule.late_from = rules.transition_times[late_position > first ? late_position : first];
+        if (!regenerates(rules, rule, clocks, first_year, first)) continue;
+        found->rule = rule;
+        found->first_year = first_year;
+        found->first_position = first;
+        return true;
+    }
+    return false;
+}
+
+rule_change_walk::rule_change_walk(const held_rule& rule, rule_clocks clocks, int first_year)
+    : rule_(rule),
+      clocks_(clocks),
+      year_(first_year),
+      year_start_(year_start_of(first_year)),
+      pending_count_(0),
+      pending_next_(0) {}
+
+bool rule_change_walk::next(time_t* instant, int* type_index) {
+    while (pending_next_ == pending_count_) {
+        if (year_ > LAST_RULE_YEAR) return false;
+        // The year's two changes in order, those the rule speaks for.
+        std::int64_t changes[2];
+        for (int slot = 0; slot < 2; ++slot) {
+            changes[slot] = rule_instant_wide(year_start_, year_, held_date(rule_.dates[slot]),
+                                              clocks_.offsets[slot]);
+        }
+        const int first_slot = changes[1] < changes[0] ? 1 : 0;
+        pending_count_ = 0;
+        pending_next_ = 0;
+        for (int slot : {first_slot, 1 - first_slot}) {
+            const std::int64_t change = changes[slot];
+            if (change < std::int64_t(rule_.first_change) || change > LAST_INSTANT) continue;
+            pending_[pending_count_] = change;
+            pending_slots_[pending_count_] = slot;
+            ++pending_count_;
+        }
+        year_start_ += std::int64_t(year_lengths[leap(year_)]) * SECONDS_PER_DAY;
+        ++year_;
+    }
+    const std::int64_t change = pending_[pending_next_];
+    const int slot = pending_slots_[pending_next_];
+    ++pending_next_;
+    *instant = time_t(change);
+    *type_index = change >= std::int64_t(rule_.late_from) ? rule_.late_types[slot]
+                                                          : rule_.early_types[slot];
+    return true;
+}
+
+int trailing_rule_type_at(const held_rule& rule, rule_clocks clocks, int first_year,
+                          time_t instant) {
+    // The changes of a year lie within a week and a day of it, so none of a
+    // year after the next one comes at or before instant; going back from
+    // there, the first change at or before it is the last.
+    int year = int(calendar::civil_from_days(std::int64_t(instant) / SECONDS_PER_DAY).year) + 1;
+    if (year > LAST_RULE_YEAR) year = LAST_RULE_YEAR;
+    for (; year >= first_year; --year) {
+        const std::int64_t year_start = year_start_of(year);
+        std::int64_t latest = -1;
+        int latest_slot = 0;
+        for (int slot = 0; slot < 2; ++slot) {
+            const std::int64_t change = rule_instant_wide(year_start, year,
+                                                          held_date(rule.dates[slot]),
+                                                          clocks.offsets[slot]);
+            if (change <= std::int64_t(instant) && change >= std::int64_t(rule.first_change) &&
+                change > latest) {
+                latest = change;
+                latest_slot = slot;
+            }
+        }
+        if (latest >= 0) {
+            return latest >= std::int64_t(rule.late_from) ? rule.late_types[latest_slot]
+                                                          : rule.early_types[latest_slot];
+        }
+    }
+    // Not reached: the rule's first change lies at or before instant.
+    return rule.late_types[0];
+}
+
+}  // namespace ztime
