@@ -156,6 +156,13 @@ bool find_trailing_rule(const zone_rules& rules, found_rule* found) {
     if (rule.late_types[0] == rule.late_types[1] || count - run_start < FEWEST_RULE_CHANGES) {
         return false;
     }
+    // A TZ string's clocks lie within 167 hours of UTC, as its rule times do
+    // of midnight: so the changes of a year lie within two weeks of it, which
+    // the lookup counts on. A file may bring any offset.
+    for (int slot = 0; slot < 2; ++slot) {
+        const int utc_offset = rules.types[rule.late_types[slot]].utc_offset;
+        if (utc_offset < -RULE_TIME_LIMIT || utc_offset > RULE_TIME_LIMIT) return false;
+    }
     const rule_clocks clocks = clocks_from_offsets(rules.types[rule.late_types[0]].utc_offset,
                                                    rules.types[rule.late_types[1]].utc_offset);
 
@@ -246,9 +253,11 @@ bool rule_change_walk::next(time_t* instant, int* type_index) {
 
 int trailing_rule_type_at(const held_rule& rule, rule_clocks clocks, int first_year,
                           time_t instant) {
-    // The changes of a year lie within a week and a day of it, so none of a
-    // year after the next one comes at or before instant; going back from
-    // there, the first change at or before it is the last.
+    // The changes of a year lie within two weeks of it (a rule time and a
+    // clock each within 167 hours), so none of a year after the next one
+    // comes at or before instant; and the changes ascend year by year, so
+    // going back from there, the first year with a change at or before
+    // instant holds the last one.
     int year = int(calendar::civil_from_days(std::int64_t(instant) / SECONDS_PER_DAY).year) + 1;
     if (year > LAST_RULE_YEAR) year = LAST_RULE_YEAR;
     for (; year >= first_year; --year) {

@@ -20,6 +20,7 @@
 #include "posix/posix_state.h"
 #include "support/hostile_zones.h"
 #include "support/tzif_writer.h"
+#include "zone/calendar.h"
 #include "zone/held_rules.h"
 #include "zone/local_reading.h"
 #include "zone/transition_index.h"
@@ -263,6 +264,36 @@ TEST(HeldRules, ARuleThatMissesOneChangeOnlyCostsBytes) {
         EXPECT_EQ(kept.block().rule_first_year != 0, r.rule);
         expect_block_reads_the_same(*rules, held_form::kept, random, 2000);
     }
+}
+
+// Changes made by a rule, two a year through 2106, on clocks two years east
+// of UTC (a file may bring any offset): the changes of a year then lie two
+// years before it, where a lookup that starts from the instant's year would
+// miss them.
+TEST(HeldRules, ARuleOnFarClocksReadsTheSame) {
+    constexpr int TWO_YEARS = 2 * 365 * 86400;
+    ztime::testing::rule_set_description zone;
+    zone.types = {{TWO_YEARS, 0, "FAR"}, {TWO_YEARS + 3600, 1, "FARD"}};
+    const ztime::rule_date start{ztime::RULE_MONTH_WEEK_DAY, 0, 2, 3, 7200};
+    const ztime::rule_date end{ztime::RULE_MONTH_WEEK_DAY, 0, 1, 11, 7200};
+    for (int year = 1972; year <= 2106; ++year) {
+        const std::int64_t year_start = std::int64_t(ztime::calendar::days_from_civil(year, 0, 1)) * 86400;
+        const std::int64_t changes[2] = {
+            ztime::rule_instant_wide(year_start, year, start, -TWO_YEARS),
+            ztime::rule_instant_wide(year_start, year, end, -(TWO_YEARS + 3600))};
+        for (int slot = 0; slot < 2; ++slot) {
+            if (changes[slot] >= 0 && changes[slot] <= 4294967295) {
+                zone.transitions.push_back({ztime::time_t(changes[slot]), 1 - slot});
+            }
+        }
+    }
+    auto rules = std::make_unique<zone_rules>();
+    ztime::testing::build_rule_set(zone, rules.get());
+    ASSERT_TRUE(ztime::index_in_force(*rules));
+    std::mt19937 random(63072000);
+    expect_block_reads_the_same(*rules, held_form::kept, random, 20000);
+    // Such a rule is not kept: every change stays explicit.
+    EXPECT_EQ(packed(*rules, held_form::kept).block().rule_first_year, 0);
 }
 
 // A record no zone file of today has but a file may bring: 256 types, 1200
