@@ -254,11 +254,15 @@ bool rule_change_walk::next(time_t* instant, int* type_index) {
 int trailing_rule_type_at(const held_rule& rule, rule_clocks clocks, int first_year,
                           time_t instant) {
     // The changes of a year lie within two weeks of it (a rule time and a
-    // clock each within 167 hours), so none of a year after the next one
-    // comes at or before instant; and the changes ascend year by year, so
+    // clock each within 167 hours), so none of a later year comes at or
+    // before instant, nor one of the next year unless instant lies in the
+    // last two weeks of its own; and the changes ascend year by year, so
     // going back from there, the first year with a change at or before
     // instant holds the last one.
-    int year = int(calendar::civil_from_days(std::int64_t(instant) / SECONDS_PER_DAY).year) + 1;
+    const calendar::civil_date date =
+        calendar::civil_from_days(std::int64_t(instant) / SECONDS_PER_DAY);
+    const int days_left = year_lengths[leap(int(date.year))] - date.yday;
+    int year = int(date.year) + (days_left <= 14 ? 1 : 0);
     if (year > LAST_RULE_YEAR) year = LAST_RULE_YEAR;
     for (; year >= first_year; --year) {
         const std::int64_t year_start = year_start_of(year);

@@ -197,11 +197,13 @@ TEST(HeldRules, EveryZoneReadsTheSameExpandedAndKept) {
 }
 
 // TZ strings, whose every transition a rule made: kept, nothing is left
-// explicit, whatever kind of date and time of day the rule has.
+// explicit, whatever kind of date and time of day the rule has, also where a
+// year's change falls in the year before.
 TEST(HeldRules, KeptTzStringsHoldOnlyTheirRule) {
     struct row {
         const char* name;
         const char* tz;
+        int explicit_count = 0;
     };
     const row rows[] = {
         {"month, week and weekday", "EST5EDT,M3.2.0,M11.1.0"},
@@ -211,6 +213,8 @@ TEST(HeldRules, KeptTzStringsHoldOnlyTheirRule) {
         {"Julian days", "AAA3BBB,J60/2,J300/2"},
         {"days of the year counted from 0", "AAA3BBB,59/2,299/1:30"},
         {"the whole week of hours", "AAA-5BBB,M4.1.0/167,M9.5.6/-167"},
+        // Its first change falls in 1969 and is held at instant 0: no rule's.
+        {"a change in the days before its year", "AAA3BBB,J1/-100,J300/2", 1},
     };
     std::mt19937 random(1362898800);
     auto rules = std::make_unique<zone_rules>();
@@ -219,7 +223,7 @@ TEST(HeldRules, KeptTzStringsHoldOnlyTheirRule) {
         ASSERT_EQ(ztime::parse_tz_rule(r.tz, rules.get(), 0), 0);
         ASSERT_GT(rules->transition_count, 200);
         const block_storage kept = packed(*rules, held_form::kept);
-        EXPECT_EQ(kept.block().transition_count, 0);
+        EXPECT_EQ(kept.block().transition_count, r.explicit_count);
         EXPECT_EQ(kept.block().rule_first_year, 1970);
         expect_block_reads_the_same(*rules, held_form::kept, random, 500);
     }
