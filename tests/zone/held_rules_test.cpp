@@ -161,10 +161,9 @@ TEST(HeldRules, EveryZoneReadsTheSameExpandedAndKept) {
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         const std::vector<unsigned char> image = ztime::testing::file_image(path);
-        if (ztime::load_zone_image(image.data(), image.size(), rules.get(), 1).reason !=
-            ztime::zone_reason::loaded) {
-            continue;
-        }
+        const ztime::zone_load_result loaded =
+            ztime::load_zone_image(image.data(), image.size(), rules.get(), 1);
+        if (loaded.reason != ztime::zone_reason::loaded) continue;
         ++zones;
         for (held_form form : {held_form::expanded, held_form::kept}) {
             SCOPED_TRACE(form == held_form::kept ? "kept" : "expanded");
@@ -178,10 +177,21 @@ TEST(HeldRules, EveryZoneReadsTheSameExpandedAndKept) {
                 of_form.largest_zone = path;
             }
         }
-        with_rule += packed(*rules, held_form::kept).block().rule_first_year != 0;
+        // Where a footer's rule made the last transitions, a rule is found
+        // (from the file's own regular years where they follow it too).
+        const block_storage kept = packed(*rules, held_form::kept);
+        const bool has_rule = kept.block().rule_first_year != 0;
+        with_rule += has_rule;
+        const int count = rules->transition_count;
+        if (loaded.footer == ztime::footer_outcome::merged && count > 0 &&
+            rules->transition_types[count - 1] >= rules->type_count - 2) {
+            EXPECT_TRUE(has_rule);
+        }
         const std::string name = path.substr(path.find("zoneinfo/") + 9);
+        if (name == "America/New_York") {
+            EXPECT_EQ(kept.block().rule_first_year, 2007);
+        }
         if (name == "America/New_York" || name == "Asia/Tokyo") {
-            const block_storage kept = packed(*rules, held_form::kept);
             std::printf("%s: %d transitions, %d types; expanded %zu bytes, kept %zu bytes "
                         "(%d explicit transitions, rule from %d, 0: none)\n",
                         name.c_str(), rules->transition_count, rules->type_count,
