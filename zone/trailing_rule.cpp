@@ -33,11 +33,6 @@ held_rule_date held_date_of(const rule_date& date) {
                           std::uint8_t(date.month << 3 | date.week)};
 }
 
-// The change into a slot: its instant (full width) in year.
-std::int64_t change_in_year(const rule_date& date, int clock, int year) {
-    return rule_instant_wide(year_start_of(year), year, date, clock);
-}
-
 // The year whose rule day a change at instant, on a clock of utc_offset
 // (east), falls on when the rule's time of day is time_of_day.
 int rule_year_of(std::int64_t instant, int utc_offset, int time_of_day) {
@@ -73,18 +68,19 @@ int candidate_dates(std::int64_t local_seconds, int days_back, rule_date* out) {
 }
 
 // How many of a slot's changes, from its last (at position last) back two
-// at a time to no earlier than run_start, date regenerates, a year apart.
+// at a time to no earlier than run_start, date regenerates, a year apart:
+// the last one's year from its rule day, each one before it the year before.
 int changes_matched(const zone_rules& rules, const rule_date& date, int clock, int last,
                     int run_start) {
+    int year = rule_year_of(rules.transition_times[last], -clock, date.time_of_day);
+    if (year > LAST_RULE_YEAR || year < 1) return 0;
+    std::int64_t year_start = year_start_of(year);
     int matched = 0;
-    int previous_year = 0;
-    for (int k = last; k >= run_start; k -= 2) {
-        const std::int64_t instant = rules.transition_times[k];
-        const int year = rule_year_of(instant, -clock, date.time_of_day);
-        if (k != last && year != previous_year - 1) break;
-        if (year > LAST_RULE_YEAR || change_in_year(date, clock, year) != instant) break;
-        previous_year = year;
+    for (int k = last; k >= run_start && year >= 1; k -= 2) {
+        if (rule_instant_wide(year_start, year, date, clock) != rules.transition_times[k]) break;
         ++matched;
+        --year;
+        year_start -= std::int64_t(year_lengths[leap(year)]) * SECONDS_PER_DAY;
     }
     return matched;
 }
@@ -214,20 +210,32 @@ bool find_trailing_rule(const zone_rules& rules, found_rule* found) {
 
 rule_change_walk::rule_change_walk(const held_rule& rule, rule_clocks clocks, int first_year)
     : rule_(rule),
+      dates_{held_date(rule.dates[0]), held_date(rule.dates[1])},
       clocks_(clocks),
       year_(first_year),
-      year_start_(year_start_of(first_year)),
-      pending_count_(0),
-      pending_next_(0) {}
+      year_start_(year_start_of(first_year)) {
+    // 1970-01-01 was a Thursday.
+    const std::int64_t days = floor_days(year_start_);
+    year_weekday_ = int(((days + 4) % 7 + 7) % 7);
+    pending_count_ = 0;
+    pending_next_ = 0;
+}
 
 bool rule_change_walk::next(time_t* instant, int* type_index) {
     while (pending_next_ == pending_count_) {
         if (year_ > LAST_RULE_YEAR) return false;
-        // The year's two changes in order, those the rule speaks for.
+        // The year's two changes in order, those the rule speaks for; the
+        // weekday of a rule month's first day moves on from the year's.
+        const int is_leap = leap(year_);
         std::int64_t changes[2];
         for (int slot = 0; slot < 2; ++slot) {
-            changes[slot] = rule_instant_wide(year_start_, year_, held_date(rule_.dates[slot]),
-                                              clocks_.offsets[slot]);
+            const rule_date& date = dates_[slot];
+            const int first_weekday =
+                date.kind == RULE_MONTH_WEEK_DAY
+                    ? (year_weekday_ + days_before_month[is_leap][date.month - 1]) % 7
+                    : 0;
+            changes[slot] = rule_instant_in_year(year_start_, is_leap, date, clocks_.offsets[slot],
+                                                 first_weekday);
         }
         const int first_slot = changes[1] < changes[0] ? 1 : 0;
         pending_count_ = 0;
@@ -239,7 +247,8 @@ bool rule_change_walk::next(time_t* instant, int* type_index) {
             pending_slots_[pending_count_] = slot;
             ++pending_count_;
         }
-        year_start_ += std::int64_t(year_lengths[leap(year_)]) * SECONDS_PER_DAY;
+        year_start_ += std::int64_t(year_lengths[is_leap]) * SECONDS_PER_DAY;
+        year_weekday_ = (year_weekday_ + 1 + is_leap) % 7;
         ++year_;
     }
     const std::int64_t change = pending_[pending_next_];

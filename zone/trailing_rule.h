@@ -45,8 +45,10 @@ public:
 
 private:
     const held_rule& rule_;
+    rule_date dates_[2];
     rule_clocks clocks_;
     int year_;
+    int year_weekday_;  // of the year's first day, 0 Sunday
     std::int64_t year_start_;
     std::int64_t pending_[2];
     int pending_slots_[2];
