@@ -219,9 +219,11 @@ inline bool read_standard(const fixed_plan& plan, const char* text, unsigned* va
     const std::uint64_t clock = digit_values(third, CLOCK_DIGITS, &bad);
     const fixed_plan::character& middle = plan.characters[2];
     const char between = char(byte_of(second, 2));
-    const bool separators = (byte_of(first, 4) == '-') & (byte_of(first, 7) == '-') &
-                            (byte_of(second, 5) == ':') & (byte_of(third, 5) == ':') &
-                            (middle.white ? is_white(between) : between == middle.value);
+    // Every test taken, without a branch between them.
+    const unsigned separators =
+        unsigned(byte_of(first, 4) == '-') & unsigned(byte_of(first, 7) == '-') &
+        unsigned(byte_of(second, 5) == ':') & unsigned(byte_of(third, 5) == ':') &
+        unsigned(middle.white ? is_white(between) : between == middle.value);
     if ((bad != 0) | !separators) return false;
     const std::uint64_t date_pairs = pairs_of(date);
     const std::uint64_t day_clock_pairs = pairs_of(day_clock);
