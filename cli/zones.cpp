@@ -212,7 +212,12 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones) {
         const char* argument = call->arguments[i];
         time_t instant;
         zone_result file{};
-        if (!only_zones && (parse_instant(argument, &instant) || looks_like_iso_time(argument))) {
+        if (!only_zones && (parse_instant(argument, &instant) || looks_like_iso_time(argument) ||
+                            !is_word(argument))) {
+            // An instant, a local time, or a number (mktime's fields, "-1")
+            // or one gone wrong ("12x"), reported where it stands: never a
+            // zone, whose names and TZ strings begin otherwise, and never
+            // looked for as a file.
             kept.push_back(argument);
         } else if (reads_as_zone(*call, argument, &file)) {
             call->zones.push_back(argument);
@@ -227,11 +232,9 @@ int split_zone_arguments(invocation* call, std::size_t first, bool only_zones) {
             status = worse(status, complain(call->subcommand, "unknown zone '%s'%s%s",
                                             escaped(argument).c_str(), hint.empty() ? "" : "; ",
                                             hint.c_str()));
-        } else if (is_word(argument)) {
+        } else {
             words.push_back(argument);
             kept.push_back(argument);
-        } else {
-            kept.push_back(argument);  // reported as no instant, as before
         }
     }
     call->arguments = kept;
