@@ -6,22 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/hostile_zones.h"
+
 namespace ztime::fuzz {
 
 namespace {
 
 const char* const NAMES[] = {"STD", "DST", "A", "LONGNAME", "", "-03", "+0530", "X"};
-const char* const FOOTERS[] = {
-    "",
-    "EST5EDT,M3.2.0,M11.1.0",
-    "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45",
-    "LONG-167SHORT167,0/0,365/-167",
-    "AAA-14BBB12,M1.1.0,M12.5.6",
-    "IST-1GMT0,M10.5.0,M3.5.0/1",
-    "XXX3YYY,J60/0,J300/25",
-    "JST-9",
-};
-constexpr int FOOTER_COUNT = sizeof FOOTERS / sizeof FOOTERS[0];
+// A footer byte: 0 for none, else one of the hostile zones' footers.
+constexpr int FOOTER_CHOICES = testing::HOSTILE_FOOTER_COUNT + 1;
 
 int name_index(const std::string& name) {
     for (int k = 0; k < 8; ++k) {
@@ -90,7 +83,8 @@ bool load_hostile_file(input_reader& input, zone* value) {
                              return a.time < b.time;
                          });
     }
-    file.footer = FOOTERS[input.byte() % FOOTER_COUNT];
+    const int footer = input.byte() % FOOTER_CHOICES;
+    file.footer = footer == 0 ? "" : testing::HOSTILE_FOOTERS[footer - 1];
     const std::vector<unsigned char> image = testing::build_tzif(file);
     return value->load_image(image.data(), image.size()).status == zone_status::ok;
 }
@@ -117,8 +111,8 @@ void write_hostile_file(const testing::tzif_description& description, input_writ
     }
     out->byte(0);  // as given
     int footer = 0;
-    for (int k = 1; k < FOOTER_COUNT; ++k) {
-        if (description.footer == FOOTERS[k]) footer = k;
+    for (int k = 0; k < testing::HOSTILE_FOOTER_COUNT; ++k) {
+        if (description.footer == testing::HOSTILE_FOOTERS[k]) footer = k + 1;
     }
     out->byte(std::uint8_t(footer));
 }

@@ -200,6 +200,16 @@ std::vector<hostile_zone> hostile_zones() {
     return zones;
 }
 
+const char* const HOSTILE_FOOTERS[HOSTILE_FOOTER_COUNT] = {
+    "EST5EDT,M3.2.0,M11.1.0",
+    "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45",
+    "LONG-167SHORT167,0/0,365/-167",
+    "AAA-14BBB12,M1.1.0,M12.5.6",
+    "IST-1GMT0,M10.5.0,M3.5.0/1",
+    "XXX3YYY,J60/0,J300/25",
+    "JST-9",
+};
+
 tzif_description random_hostile_zone(std::uint64_t seed, int most_types) {
     std::mt19937_64 random(seed);
     const auto below = [&](std::uint64_t bound) { return bound == 0 ? 0 : random() % bound; };
@@ -271,16 +281,7 @@ tzif_description random_hostile_zone(std::uint64_t seed, int most_types) {
                       [](const tzif_leap& a, const tzif_leap& b) { return a.time < b.time; });
         }
     }
-    const char* const footers[] = {
-        "EST5EDT,M3.2.0,M11.1.0",
-        "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45",
-        "LONG-167SHORT167,0/0,365/-167",
-        "AAA-14BBB12,M1.1.0,M12.5.6",
-        "IST-1GMT0,M10.5.0,M3.5.0/1",
-        "XXX3YYY,J60/0,J300/25",
-        "JST-9",
-    };
-    if (below(4) == 0) zone.footer = footers[below(7)];
+    if (below(4) == 0) zone.footer = HOSTILE_FOOTERS[below(HOSTILE_FOOTER_COUNT)];
     return zone;
 }
 

@@ -42,6 +42,11 @@ std::vector<hostile_zone> hostile_zones();
 // callers pass over those it refuses.
 tzif_description random_hostile_zone(std::uint64_t seed, int most_types);
 
+// The footers such a zone may end with: northern and southern rules, clocks
+// of quarter hours and of 167 hours, every kind of rule date, one type alone.
+constexpr int HOSTILE_FOOTER_COUNT = 7;
+extern const char* const HOSTILE_FOOTERS[HOSTILE_FOOTER_COUNT];
+
 }  // namespace ztime::testing
 
 #endif  // ZTIME_SUPPORT_HOSTILE_ZONES_H
